@@ -1,0 +1,27 @@
+# Compile options every target of ours gets through rendo_target_options().
+add_library(rendo_options INTERFACE)
+target_compile_options(rendo_options INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
+  -Wnon-virtual-dtor -Wold-style-cast -Woverloaded-virtual -Wnull-dereference)
+if(RENDO_WARNINGS_AS_ERRORS)
+  target_compile_options(rendo_options INTERFACE -Werror)
+endif()
+if(RENDO_SANITIZE)
+  target_compile_options(rendo_options INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_link_options(rendo_options INTERFACE -fsanitize=address,undefined)
+endif()
+if(RENDO_FUZZ)
+  # Coverage for libFuzzer in everything the fuzz targets link.
+  target_compile_options(rendo_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
+
+# A static library of the core, one per source folder, sources picked up by glob
+# so that a new file needs no edit here.
+function(rendo_core_library name)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC rendo_options)
+endfunction()

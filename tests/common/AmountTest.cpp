@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include "common/Amount.h"
+#include "support/ParamName.h"
+
+namespace rendo {
+namespace {
+
+Amount yen(const char* text)
+{
+    return *Amount::parse(text);
+}
+
+struct RoundCase {
+    const char* name;
+    int mode;
+    const char* amount;
+    const char* expected;
+};
+
+void PrintTo(const RoundCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RoundAmountTest : public ::testing::TestWithParam<RoundCase> {};
+
+TEST_P(RoundAmountTest, RoundsToWholeYen)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ(RoundAmount(c.mode, yen(c.amount)), yen(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, RoundAmountTest,
+    ::testing::Values(RoundCase{"TruncateNegative", 0, "-12.9", "-12"},
+                      RoundCase{"TruncatePositive", 0, "12.9999", "12"},
+                      RoundCase{"HalfUp", 1, "12.5", "13"},
+                      RoundCase{"HalfDownNegative", 1, "-12.5", "-13"},
+                      RoundCase{"BelowHalf", 1, "12.4999", "12"},
+                      RoundCase{"OtherModeIsHalfAway", 7, "-0.5", "-1"},
+                      RoundCase{"AwayTinyFraction", 2, "12.0001", "13"},
+                      RoundCase{"AwayWhole", 2, "12", "12"},
+                      RoundCase{"AwayNegative", 2, "-12.0001", "-13"},
+                      RoundCase{"AwayZero", 2, "0", "0"}),
+    test::ParamName());
+
+TEST(AmountTest, PatternsWriteWholeUnitsHalfAwayFromZero)
+{
+    struct {
+        const char* amount;
+        const char* hash;
+        const char* zero;
+    } cases[] = {
+        {"0", "", "0"},         {"0.4999", "", "0"},     {"-0.4", "", "0"},
+        {"0.5", "1", "1"},      {"-0.5", "-1", "-1"},    {"1234567", "1234567", "1234567"},
+        {"-50000", "-50000", "-50000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.amount);
+        EXPECT_EQ(yen(c.amount).formatHash(), c.hash);
+        EXPECT_EQ(yen(c.amount).formatZero(), c.zero);
+    }
+}
+
+TEST(AmountTest, ProductWithRateKeepsFourDecimals)
+{
+    struct {
+        const char* amount;
+        const char* rate;
+        const char* expected;
+    } cases[] = {
+        {"1000000", "0.06552", "65520"},
+        {"1000000", "0.04448", "44480"},
+        {"200000", "0.200", "40000"},
+        {"1", "0.00001", "0"},         // 0.00001 -> below half of the fourth decimal
+        {"1", "0.00005", "0"},         // tie goes to even (0.0000)
+        {"3", "0.00005", "0.0002"},    // 0.00015 tie goes to even (0.0002)
+        {"-3", "0.00005", "-0.0002"},
+        {"123.4567", "0.1", "12.3457"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.amount) + " x " + c.rate);
+        EXPECT_EQ(yen(c.amount).times(*Rate::parse(c.rate)), yen(c.expected));
+    }
+}
+
+TEST(AmountTest, ParsesAndPrintsText)
+{
+    EXPECT_EQ(yen("1,234.5").units(), 12345000);
+    EXPECT_EQ(yen(" -7 ").toText(), "-7");
+    EXPECT_EQ(yen("0.0100").toText(), "0.01");
+    for (const char* bad : {"", "-", "abc", "1.23456", "1..2", "12e3", ",1"}) {
+        EXPECT_FALSE(Amount::parse(bad).has_value()) << bad;
+    }
+}
+
+TEST(RateTest, FormatsExactly)
+{
+    EXPECT_EQ(Rate::parse("0.06552")->toFixed(5), "0.06552");
+    EXPECT_EQ(Rate::parse("0.2")->toFixed(3), "0.200");
+    EXPECT_EQ(Rate::parse("1")->toFixed(3), "1.000");
+    EXPECT_EQ(Rate::parse("0.0005")->toFixed(3), "0.001");
+    EXPECT_EQ(*Rate::parse("0.250"), *Rate::parse("0.25"));
+}
+
+}  // namespace
+}  // namespace rendo
