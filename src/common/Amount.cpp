@@ -8,9 +8,8 @@ namespace {
 // Products of an amount and a rate need more than 64 bits on the way.
 __extension__ typedef __int128 Int128;
 
-constexpr std::int64_t kPow10[] = {1,         10,         100,         1000,     10000,
-                                   100000,    1000000,    10000000,    100000000,
-                                   1000000000};
+constexpr std::int64_t kPow10[] = {1,      10,      100,      1000,      10000,
+                                   100000, 1000000, 10000000, 100000000, 1000000000};
 constexpr int kMaxRateDecimals = 9;
 
 // Parses [-+]digits[.digits] allowing "," between digits of the whole part.
@@ -18,8 +17,10 @@ constexpr int kMaxRateDecimals = 9;
 // decimals, is empty, or overflows.
 std::optional<std::int64_t> parseFixed(std::string_view text, int decimals, int* seenDecimals)
 {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
     bool negative = false;
     if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
         negative = text.front() == '-';
@@ -31,10 +32,12 @@ std::optional<std::int64_t> parseFixed(std::string_view text, int decimals, int*
     for (char c : text) {
         if (c >= '0' && c <= '9') {
             if (fraction >= 0) {
-                if (++fraction > decimals) return std::nullopt;
+                if (++fraction > decimals)
+                    return std::nullopt;
             }
             value = value * 10 + (c - '0');
-            if (value > INT64_MAX) return std::nullopt;
+            if (value > INT64_MAX)
+                return std::nullopt;
             ++digits;
         } else if (c == '.' && fraction < 0) {
             fraction = 0;
@@ -44,11 +47,14 @@ std::optional<std::int64_t> parseFixed(std::string_view text, int decimals, int*
             return std::nullopt;
         }
     }
-    if (digits == 0) return std::nullopt;
+    if (digits == 0)
+        return std::nullopt;
     int places = fraction < 0 ? 0 : fraction;
-    if (seenDecimals) *seenDecimals = places;
+    if (seenDecimals)
+        *seenDecimals = places;
     value *= kPow10[decimals - places];
-    if (value > INT64_MAX) return std::nullopt;
+    if (value > INT64_MAX)
+        return std::nullopt;
     auto result = static_cast<std::int64_t>(value);
     return negative ? -result : result;
 }
@@ -66,7 +72,8 @@ std::optional<Rate> Rate::parse(std::string_view text)
 {
     int seen = 0;
     auto value = parseFixed(text, kMaxRateDecimals, &seen);
-    if (!value) return std::nullopt;
+    if (!value)
+        return std::nullopt;
     return Rate(*value / kPow10[kMaxRateDecimals - seen], seen);
 }
 
@@ -90,7 +97,8 @@ std::string Rate::toFixed(int decimals) const
         v *= kPow10[decimals - m_decimals];
     }
     bool negative = v < 0;
-    if (negative) v = -v;
+    if (negative)
+        v = -v;
     auto whole = static_cast<std::int64_t>(v / kPow10[decimals]);
     auto frac = static_cast<std::int64_t>(v % kPow10[decimals]);
     std::string text = (negative ? "-" : "") + std::to_string(whole);
@@ -104,7 +112,8 @@ std::string Rate::toFixed(int decimals) const
 std::optional<Amount> Amount::parse(std::string_view text)
 {
     auto value = parseFixed(text, 4, nullptr);
-    if (!value) return std::nullopt;
+    if (!value)
+        return std::nullopt;
     return Amount(*value);
 }
 
@@ -126,13 +135,15 @@ std::string Amount::toText() const
 {
     std::int64_t v = m_units;
     bool negative = v < 0;
-    std::uint64_t abs = negative ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+    std::uint64_t abs =
+        negative ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
     std::string text = (negative ? "-" : "") + std::to_string(abs / kScale);
     auto frac = abs % kScale;
     if (frac != 0) {
         std::string f = std::to_string(frac);
         f = std::string(4 - f.size(), '0') + f;
-        while (f.back() == '0') f.pop_back();
+        while (f.back() == '0')
+            f.pop_back();
         text += "." + f;
     }
     return text;
@@ -154,16 +165,17 @@ Amount RoundAmount(int mode, Amount amount)
     std::int64_t u = amount.units();
     std::int64_t whole = 0;
     switch (mode) {
-    case 0:
-        whole = u / Amount::kScale;
-        break;
-    case 2:
-        whole = u / Amount::kScale;
-        if (u % Amount::kScale != 0) whole += u > 0 ? 1 : -1;
-        break;
-    default:
-        whole = roundHalfAway(u);
-        break;
+        case 0:
+            whole = u / Amount::kScale;
+            break;
+        case 2:
+            whole = u / Amount::kScale;
+            if (u % Amount::kScale != 0)
+                whole += u > 0 ? 1 : -1;
+            break;
+        default:
+            whole = roundHalfAway(u);
+            break;
     }
     return Amount::fromYen(whole);
 }

@@ -42,7 +42,10 @@ public:
     static constexpr std::int64_t kScale = 10000;
 
     constexpr Amount() = default;
-    static constexpr Amount fromUnits(std::int64_t tenThousandths) { return Amount(tenThousandths); }
+    static constexpr Amount fromUnits(std::int64_t tenThousandths)
+    {
+        return Amount(tenThousandths);
+    }
     static constexpr Amount fromYen(std::int64_t yen) { return Amount(yen * kScale); }
     // Decimal text such as "1234", "-12.5", "1,234.0001"; nullopt when the
     // text is not an amount (more than four decimals included).

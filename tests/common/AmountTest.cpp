@@ -31,19 +31,18 @@ TEST_P(RoundAmountTest, RoundsToWholeYen)
     EXPECT_EQ(RoundAmount(c.mode, yen(c.amount)), yen(c.expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, RoundAmountTest,
-    ::testing::Values(RoundCase{"TruncateNegative", 0, "-12.9", "-12"},
-                      RoundCase{"TruncatePositive", 0, "12.9999", "12"},
-                      RoundCase{"HalfUp", 1, "12.5", "13"},
-                      RoundCase{"HalfDownNegative", 1, "-12.5", "-13"},
-                      RoundCase{"BelowHalf", 1, "12.4999", "12"},
-                      RoundCase{"OtherModeIsHalfAway", 7, "-0.5", "-1"},
-                      RoundCase{"AwayTinyFraction", 2, "12.0001", "13"},
-                      RoundCase{"AwayWhole", 2, "12", "12"},
-                      RoundCase{"AwayNegative", 2, "-12.0001", "-13"},
-                      RoundCase{"AwayZero", 2, "0", "0"}),
-    test::ParamName());
+INSTANTIATE_TEST_SUITE_P(Modes, RoundAmountTest,
+                         ::testing::Values(RoundCase{"TruncateNegative", 0, "-12.9", "-12"},
+                                           RoundCase{"TruncatePositive", 0, "12.9999", "12"},
+                                           RoundCase{"HalfUp", 1, "12.5", "13"},
+                                           RoundCase{"HalfDownNegative", 1, "-12.5", "-13"},
+                                           RoundCase{"BelowHalf", 1, "12.4999", "12"},
+                                           RoundCase{"OtherModeIsHalfAway", 7, "-0.5", "-1"},
+                                           RoundCase{"AwayTinyFraction", 2, "12.0001", "13"},
+                                           RoundCase{"AwayWhole", 2, "12", "12"},
+                                           RoundCase{"AwayNegative", 2, "-12.0001", "-13"},
+                                           RoundCase{"AwayZero", 2, "0", "0"}),
+                         test::ParamName());
 
 TEST(AmountTest, PatternsWriteWholeUnitsHalfAwayFromZero)
 {
@@ -52,8 +51,12 @@ TEST(AmountTest, PatternsWriteWholeUnitsHalfAwayFromZero)
         const char* hash;
         const char* zero;
     } cases[] = {
-        {"0", "", "0"},         {"0.4999", "", "0"},     {"-0.4", "", "0"},
-        {"0.5", "1", "1"},      {"-0.5", "-1", "-1"},    {"1234567", "1234567", "1234567"},
+        {"0", "", "0"},
+        {"0.4999", "", "0"},
+        {"-0.4", "", "0"},
+        {"0.5", "1", "1"},
+        {"-0.5", "-1", "-1"},
+        {"1234567", "1234567", "1234567"},
         {"-50000", "-50000", "-50000"},
     };
     for (const auto& c : cases) {
@@ -73,9 +76,9 @@ TEST(AmountTest, ProductWithRateKeepsFourDecimals)
         {"1000000", "0.06552", "65520"},
         {"1000000", "0.04448", "44480"},
         {"200000", "0.200", "40000"},
-        {"1", "0.00001", "0"},         // 0.00001 -> below half of the fourth decimal
-        {"1", "0.00005", "0"},         // tie goes to even (0.0000)
-        {"3", "0.00005", "0.0002"},    // 0.00015 tie goes to even (0.0002)
+        {"1", "0.00001", "0"},       // 0.00001 -> below half of the fourth decimal
+        {"1", "0.00005", "0"},       // tie goes to even (0.0000)
+        {"3", "0.00005", "0.0002"},  // 0.00015 tie goes to even (0.0002)
         {"-3", "0.00005", "-0.0002"},
         {"123.4567", "0.1", "12.3457"},
     };

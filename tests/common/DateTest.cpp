@@ -11,7 +11,7 @@ TEST(DateTest, SerialDaysCountFromDayZero)
         int y, m, d;
         int serial;
     } cases[] = {
-        {1899, 12, 30, 0}, {1899, 12, 31, 1},      {1900, 1, 1, 2},     {1900, 3, 1, 61},
+        {1899, 12, 30, 0},   {1899, 12, 31, 1},    {1900, 1, 1, 2},      {1900, 3, 1, 61},
         {2016, 4, 1, 42461}, {1868, 9, 8, -11435}, {2000, 2, 29, 36585},
     };
     for (const auto& c : cases) {
@@ -27,8 +27,13 @@ TEST(DateTest, SerialDaysCountFromDayZero)
 
 TEST(DateTest, RefusesDaysThatDoNotExist)
 {
-    for (auto [y, m, d] : {std::tuple{2023, 2, 29}, {1900, 2, 29}, {2024, 13, 1}, {2024, 4, 31},
-                           {0, 1, 1}, {2024, 0, 1}, {2024, 1, 0}}) {
+    for (auto [y, m, d] : {std::tuple{2023, 2, 29},
+                           {1900, 2, 29},
+                           {2024, 13, 1},
+                           {2024, 4, 31},
+                           {0, 1, 1},
+                           {2024, 0, 1},
+                           {2024, 1, 0}}) {
         EXPECT_FALSE(Date::fromYmd(y, m, d).has_value()) << y << "-" << m << "-" << d;
     }
     EXPECT_TRUE(Date::fromYmd(2024, 2, 29).has_value());
