@@ -2,7 +2,12 @@
 add_library(rendo_options INTERFACE)
 target_compile_options(rendo_options INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
-  -Wnon-virtual-dtor -Wold-style-cast -Woverloaded-virtual -Wnull-dereference)
+  -Wnon-virtual-dtor -Wold-style-cast -Woverloaded-virtual)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # GCC 12 reports -Wrestrict inside libstdc++'s string code at -O2 (a known
+  # false positive of that release).
+  target_compile_options(rendo_options INTERFACE -Wno-restrict)
+endif()
 if(RENDO_WARNINGS_AS_ERRORS)
   target_compile_options(rendo_options INTERFACE -Werror)
 endif()

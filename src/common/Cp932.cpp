@@ -134,8 +134,15 @@ std::string fromUtf8Lenient(std::string_view utf8)
 {
     return convertAll(encoder(), utf8, [](std::string_view in, std::size_t pos, std::string& out) {
         out.push_back('?');
+        // Skip the character, but never more than its continuation bytes:
+        // a broken sequence must not swallow the text after it.
         std::size_t length = utf8SequenceLength(static_cast<unsigned char>(in[pos]));
-        return std::min(length, in.size() - pos);
+        std::size_t skip = 1;
+        while (skip < length && pos + skip < in.size() &&
+               (static_cast<unsigned char>(in[pos + skip]) & 0xC0) == 0x80) {
+            ++skip;
+        }
+        return skip;
     });
 }
 

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include "ScopedEnvironment.h"
+#include "common/ApplicationState.h"
+#include "platform/SystemInfo.h"
+
+namespace rendo {
+namespace {
+
+TEST(SystemInfoTest, ComputerNameFollowsServerMode)
+{
+    using platform::computerNameFor;
+    struct {
+        std::uint8_t serverMode;
+        std::string userName;
+        std::optional<std::string> host;
+        std::string expected;
+    } cases[] = {
+        {0, "taro", "pc01", "pc01"},
+        {1, "taro", "pc01", "pc01"},
+        {0, "taro", std::nullopt, "PCNAME-ERROR"},
+        {1, "", "", "PCNAME-ERROR"},
+        {2, "taro", "pc01", "taro"},
+        {2, "", "pc01", "ANONYMOUS"},
+        {3, "taro", "pc01", "pc01"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int{c.serverMode} << " " << c.userName);
+        EXPECT_EQ(computerNameFor(c.serverMode, c.userName, c.host), c.expected);
+    }
+}
+
+class ApplicationStateTest : public ::testing::Test {
+protected:
+    ~ApplicationStateTest() override { ApplicationState() = m_saved; }
+
+    TSystemDef m_saved = ApplicationState();
+    test::ScopedEnvironment m_env;
+};
+
+TEST_F(ApplicationStateTest, ComputerNameReadsTheProcessRecord)
+{
+    m_env.set("RENDO_COMPUTER_NAME", "jimusho-pc");
+    ApplicationState().WinUserName = "hanako";
+    ApplicationState().ServerMode = 0;
+    EXPECT_EQ(ComputerName(), "jimusho-pc");
+    ApplicationState().ServerMode = 2;
+    EXPECT_EQ(ComputerName(), "hanako");
+    ApplicationState().WinUserName.clear();
+    EXPECT_EQ(ComputerName(), "ANONYMOUS");
+}
+
+TEST_F(ApplicationStateTest, NamesComeFromTheSystemWithoutOverride)
+{
+    m_env.unset("RENDO_COMPUTER_NAME");
+    m_env.unset("RENDO_USER_NAME");
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    EXPECT_EQ(platform::hostName(), std::string(host));
+
+    const passwd* entry = getpwuid(getuid());
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(GetWindowsUserName(), entry->pw_name);
+    m_env.set("RENDO_USER_NAME", "経理担当");
+    EXPECT_EQ(GetWindowsUserName(), "経理担当");
+}
+
+TEST(SystemInfoTest, OsMajorVersionIsCurrentUnlessOverridden)
+{
+    test::ScopedEnvironment env;
+    struct {
+        const char* value;
+        std::int32_t expected;
+    } cases[] = {{nullptr, 10}, {"", 10},    {"5", 5},           {"6", 6},
+                 {"6.1", 10},   {"abc", 10}, {"99999999999", 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "(unset)");
+        if (c.value) {
+            env.set("RENDO_OS_MAJOR_VERSION", c.value);
+        } else {
+            env.unset("RENDO_OS_MAJOR_VERSION");
+        }
+        EXPECT_EQ(GetOsMajorVersion(), c.expected);
+    }
+}
+
+TEST(SystemInfoTest, SystemFolderIsUsr)
+{
+    EXPECT_EQ(GetSystemFolder(), "/usr");
+}
+
+}  // namespace
+}  // namespace rendo
