@@ -14,10 +14,10 @@ TEST(Cp932Test, RoundTripsJapaneseAndWindowsExtensions)
         {"abc", "abc"},
         {"表", "\x95\x5C"},  // trail byte equals the ASCII backslash
         {"ソ", "\x83\x5C"},
-        {"ｱｲｳ", "\xB1\xB2\xB3"},       // half-width katakana are single bytes
-        {"①㈱", "\x87\x40\x87\x8A"},   // NEC special characters
-        {"髙", "\xFB\xFC"},             // IBM extension kanji
-        {"～", "\x81\x60"},             // the Windows form of the wave dash
+        {"ｱｲｳ", "\xB1\xB2\xB3"},      // half-width katakana are single bytes
+        {"①㈱", "\x87\x40\x87\x8A"},  // NEC special characters
+        {"髙", "\xFB\xFC"},           // IBM extension kanji
+        {"～", "\x81\x60"},           // the Windows form of the wave dash
         {"株式会社　山田", "\x8A\x94\x8E\xAE\x89\xEF\x8E\xD0\x81\x40\x8E\x52\x93\x63"},
     };
     for (const auto& c : cases) {
@@ -67,7 +67,10 @@ TEST(Cp932Test, StrictConversionsNameWhereTheInputWentWrong)
 TEST(Cp932Test, LenientConversionsReplaceOnlyTheBadSpot)
 {
     EXPECT_EQ(cp932::fromUtf8Lenient("a\xF0\x9F\x98\x80z"), "a?z");
-    EXPECT_EQ(cp932::fromUtf8Lenient(std::string("\xE3" "ab", 3)), "?ab");
+    EXPECT_EQ(cp932::fromUtf8Lenient(std::string("\xE3"
+                                                 "ab",
+                                                 3)),
+              "?ab");
     EXPECT_EQ(cp932::toUtf8Lenient(std::string("a\x80z", 3)), "a\xEF\xBF\xBDz");
     EXPECT_EQ(cp932::toUtf8Lenient(std::string("\x85\x40z", 3)), "\xEF\xBF\xBDz");
     EXPECT_EQ(cp932::byteLength("表ｱa"), 4u);

@@ -1,0 +1,100 @@
+#include "common/UserMessages.h"
+
+#include <atomic>
+#include <cstdio>
+
+namespace rendo {
+namespace {
+
+StandardErrorMessages& defaultSink()
+{
+    static StandardErrorMessages sink;
+    return sink;
+}
+
+std::atomic<UserMessages*>& installedSink()
+{
+    static std::atomic<UserMessages*> sink{nullptr};
+    return sink;
+}
+
+const char* kindLabel(MessageKind kind)
+{
+    switch (kind) {
+        case MessageKind::Warning:
+            return "警告";
+        case MessageKind::Error:
+            return "エラー";
+        case MessageKind::Information:
+            return "情報";
+        case MessageKind::Confirmation:
+            return "確認";
+    }
+    return "";
+}
+
+}  // namespace
+
+UserMessages& userMessages()
+{
+    UserMessages* sink = installedSink().load();
+    return sink != nullptr ? *sink : defaultSink();
+}
+
+UserMessages* setUserMessages(UserMessages* sink)
+{
+    return installedSink().exchange(sink);
+}
+
+MessageResult showMessage(MessageKind kind, std::string_view text, MessageButtons buttons,
+                          std::string_view caption)
+{
+    return userMessages().show(kind, text, buttons, caption);
+}
+
+std::string StandardErrorMessages::terminalText(std::string_view text)
+{
+    std::string result;
+    result.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            result.push_back('\n');
+            if (i + 1 < text.size() && text[i + 1] == '\n') {
+                ++i;
+            }
+        } else {
+            result.push_back(text[i]);
+        }
+    }
+    return result;
+}
+
+MessageResult StandardErrorMessages::show(MessageKind kind, std::string_view text,
+                                          MessageButtons buttons, std::string_view caption)
+{
+    std::string line = "[" + std::string(kindLabel(kind)) + "]";
+    if (!caption.empty()) {
+        line += " " + std::string(caption) + ":";
+    }
+    std::string body = terminalText(text);
+    while (!body.empty() && body.back() == '\n') {
+        body.pop_back();
+    }
+    line += body.find('\n') == std::string::npos ? " " : "\n";
+    line += body + "\n";
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+    switch (buttons) {
+        case MessageButtons::Ok:
+            return MessageResult::Ok;
+        case MessageButtons::OkCancel:
+            return MessageResult::Cancel;
+        case MessageButtons::YesNo:
+            return MessageResult::No;
+        case MessageButtons::Yes:
+            return MessageResult::Yes;
+    }
+    return MessageResult::Ok;
+}
+
+}  // namespace rendo
