@@ -1,5 +1,6 @@
 #include "common/Amount.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 namespace rendo {
@@ -59,11 +60,18 @@ std::optional<std::int64_t> parseFixed(std::string_view text, int decimals, int*
     return negative ? -result : result;
 }
 
-// Whole units of a scaled value, rounded half away from zero.
+// Whole units of a scaled value, rounded half away from zero (without adding
+// the half, which could overflow next to the limits).
 std::int64_t roundHalfAway(std::int64_t units)
 {
-    std::int64_t half = Amount::kScale / 2;
-    return units >= 0 ? (units + half) / Amount::kScale : (units - half) / Amount::kScale;
+    std::int64_t whole = units / Amount::kScale;
+    std::int64_t rest = units % Amount::kScale;
+    if (rest >= Amount::kScale / 2) {
+        ++whole;
+    } else if (rest <= -Amount::kScale / 2) {
+        --whole;
+    }
+    return whole;
 }
 
 }  // namespace
@@ -176,6 +184,12 @@ Amount RoundAmount(int mode, Amount amount)
         default:
             whole = roundHalfAway(u);
             break;
+    }
+    // Next to the limits the rounded value has no representation; such an
+    // amount keeps its whole part.
+    constexpr std::int64_t kMaxWhole = INT64_MAX / Amount::kScale;
+    if (whole > kMaxWhole || whole < -kMaxWhole) {
+        whole = u / Amount::kScale;
     }
     return Amount::fromYen(whole);
 }

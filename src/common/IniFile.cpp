@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <system_error>
@@ -109,7 +110,7 @@ bool isWritableSection(std::string_view section)
 bool isWritableKey(std::string_view key)
 {
     return !key.empty() && !hasLineBreak(key) && key.find('=') == std::string_view::npos &&
-           key.front() != '[' && key.front() != ';' && key.front() != '#';
+           key.front() != '[' && key.front() != ';';
 }
 
 int hexDigit(char c)
@@ -248,11 +249,21 @@ bool writeAll(int fd, std::string_view bytes)
 
 // Writes the bytes beside the target, syncs them and renames them over the
 // target, so that a reader sees the old file or the new one, never a part.
-bool saveAtomically(const std::string& fileName, std::string_view bytes, std::string& error)
+// A file that others share (a data set's information file) must keep its
+// owner and group, and a link must keep pointing at it: the new file goes
+// beside the real target and takes over its owner and permissions. The
+// folder must be writable; a file is never rewritten in place, where a full
+// disk would leave half of it.
+bool saveAtomically(const std::string& linkOrFileName, std::string_view bytes, std::string& error)
 {
     static std::atomic<unsigned> counter{0};
-    const std::string what = "INIファイルを保存できません: " + fileName + ": ";
+    const std::string what = "INIファイルを保存できません: " + linkOrFileName + ": ";
 
+    std::string fileName = linkOrFileName;
+    if (char* resolved = ::realpath(linkOrFileName.c_str(), nullptr)) {
+        fileName = resolved;
+        std::free(resolved);
+    }
     struct stat targetStat {};
     const bool targetExists = ::stat(fileName.c_str(), &targetStat) == 0;
 
@@ -282,7 +293,11 @@ bool saveAtomically(const std::string& fileName, std::string_view bytes, std::st
         return false;
     };
     if (targetExists) {
-        // Keep the permissions of the file we replace; not fatal when we may not.
+        // Keep owner, group and permissions of the file we replace; an
+        // ordinary user may only keep the group, and only when a member.
+        if (::fchown(file.get(), targetStat.st_uid, targetStat.st_gid) != 0) {
+            (void)::fchown(file.get(), static_cast<uid_t>(-1), targetStat.st_gid);
+        }
         (void)::fchmod(file.get(), targetStat.st_mode & 07777);
     }
     if (!writeAll(file.get(), bytes) || ::fsync(file.get()) != 0 || ::close(file.release()) != 0) {
@@ -358,7 +373,7 @@ IniFile::Line IniFile::parseLine(std::string raw)
     std::string_view content = trimmed(text);
     if (content.empty()) {
         line.kind = LineKind::Blank;
-    } else if (content.front() == ';' || content.front() == '#') {
+    } else if (content.front() == ';') {
         line.kind = LineKind::Comment;
     } else if (content.front() == '[') {
         std::size_t close = content.find(']');

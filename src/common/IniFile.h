@@ -17,7 +17,7 @@ namespace rendo {
 // Reading: sections and keys match without regard to ASCII case; the first of
 // duplicate sections or keys wins; values are trimmed of blanks and one pair of
 // matching double or single quotes around the whole value is removed. Lines
-// starting with ';' or '#' are comments. Lines that are not a section header, a
+// starting with ';' are comments. Lines that are not a section header, a
 // comment or a Name=Value line inside a section are ignored. Text after a
 // header's ']' is ignored; a value's inline ';' is part of the value (as on
 // Windows).
@@ -63,7 +63,7 @@ public:
     // Create the file, section and key as needed: a new key goes after the
     // last key of its section, a new section at the end of the file. False,
     // with nothing changed, for a name the format cannot hold: a key that is
-    // empty, holds '=' or a line break or starts with '[', ';' or '#'; a
+    // empty, holds '=' or a line break or starts with '[' or ';'; a
     // section holding ']' or a line break; a value holding a line break.
     bool writeString(std::string_view section, std::string_view key, std::string_view value);
     bool writeInteger(std::string_view section, std::string_view key, std::int32_t value);

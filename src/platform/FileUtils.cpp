@@ -13,7 +13,10 @@ namespace fs = std::filesystem;
 
 bool ForceFolder(std::string_view path)
 {
-    if (path.empty()) {
+    // Only absolute folders: a Windows drive form ("X:\") names a drive that
+    // does not exist here, and a relative path would land wherever the
+    // process happens to run.
+    if (path.empty() || path.front() != platform::pathDelimiter) {
         return false;
     }
     try {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "common/Amount.h"
 #include "support/ParamName.h"
 
@@ -43,6 +45,19 @@ INSTANTIATE_TEST_SUITE_P(Modes, RoundAmountTest,
                                            RoundCase{"AwayNegative", 2, "-12.0001", "-13"},
                                            RoundCase{"AwayZero", 2, "0", "0"}),
                          test::ParamName());
+
+TEST(AmountTest, RoundingNextToTheLimitsDoesNotOverflow)
+{
+    for (std::int64_t units : {INT64_MAX, INT64_MIN + 1, INT64_MAX - 4999, INT64_MIN}) {
+        SCOPED_TRACE(units);
+        for (int mode : {0, 1, 2}) {
+            const Amount rounded = RoundAmount(mode, Amount::fromUnits(units));
+            EXPECT_EQ(rounded.units() % Amount::kScale, 0);
+            EXPECT_EQ(rounded.wholeYen(), units / Amount::kScale);
+        }
+        EXPECT_FALSE(Amount::fromUnits(units).formatZero().empty());
+    }
+}
 
 TEST(AmountTest, PatternsWriteWholeUnitsHalfAwayFromZero)
 {

@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"InnerEqualsKept", "[S]\r\nK=a=b\r\n", "S", "K", "a=b"},
         ReadCase{"InlineSemicolonIsValue", "[S]\r\nK=a ; b\r\n", "S", "K", "a ; b"},
         ReadCase{"SemicolonCommentIsNoKey", "[S]\r\n;K=v\r\n", "S", ";K", "<default>"},
-        ReadCase{"HashCommentIsNoKey", "[S]\r\n# K=v\r\n", "S", "# K", "<default>"},
+        ReadCase{"HashStartsAKeyAsOnWindows", "[S]\r\n#K=v\r\n", "S", "#K", "v"},
         ReadCase{"LineBeforeFirstSection", "K=v\r\n[S]\r\n", "S", "K", "<default>"},
         ReadCase{"LineWithoutEqualsIgnored", "[S]\r\nK\r\nK=v\r\n", "S", "K", "v"},
         ReadCase{"OpenBracketLineIsNoSection", "[S]\r\n[T\r\nK=v\r\n", "S", "K", "v"},
@@ -303,7 +303,6 @@ TEST(IniFileTest, RefusesNamesAndValuesTheFormatCannotHold)
         {"blank key", "S", "  ", "v"},
         {"key with equals", "S", "a=b", "v"},
         {"key like comment", "S", ";k", "v"},
-        {"key like hash", "S", "#k", "v"},
         {"key like section", "S", "[k", "v"},
         {"key with line break", "S", "a\nb", "v"},
         {"section with bracket", "a]b", "K", "v"},
@@ -373,6 +372,35 @@ TEST_F(IniDiskTest, SavingKeepsThePermissionsOfTheFile)
     struct stat info {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+TEST_F(IniDiskTest, SavingKeepsTheOwnerOfASharedFile)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a file to another owner";
+    }
+    const std::string path = m_folder.write("ndacc.ini", "[S]\r\nK=1\r\n");
+    ASSERT_EQ(::chown(path.c_str(), 1234, 2345), 0);
+    IniFile ini(path);
+    ini.writeString("S", "K", "2");
+    ASSERT_TRUE(ini.flush()) << ini.errorString();
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 1234u);
+    EXPECT_EQ(info.st_gid, 2345u);
+}
+
+TEST_F(IniDiskTest, SavingThroughALinkUpdatesTheFileItPointsTo)
+{
+    const std::string real = m_folder.write("real.ini", "[S]\r\nK=1\r\n");
+    const std::string link = m_folder / "link.ini";
+    std::filesystem::create_symlink(real, link);
+    IniFile ini(link);
+    ini.writeString("S", "K", "2");
+    ASSERT_TRUE(ini.flush()) << ini.errorString();
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(IniFile(real).readString("S", "K"), "2");
+    EXPECT_EQ(folderEntries(m_folder.path()), (std::vector<std::string>{"link.ini", "real.ini"}));
 }
 
 TEST_F(IniDiskTest, FailedSaveLeavesEverythingAsItWas)

@@ -38,6 +38,19 @@ TEST(ForceFolderTest, ExistingFoldersAndNewNestedOnes)
     }
 }
 
+TEST(ForceFolderTest, CreatesNothingForDriveFormsAndRelativePaths)
+{
+    test::TemporaryFolder folder;
+    const auto previous = fs::current_path();
+    fs::current_path(folder.path());
+    for (const char* path : {"X:\\", "X:", "Y:/data", "relative/folder"}) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(ForceFolder(path));
+    }
+    EXPECT_TRUE(fs::is_empty(folder.path()));
+    fs::current_path(previous);
+}
+
 TEST(ForceFolderTest, FailsUnderAFile)
 {
     test::TemporaryFolder folder;
