@@ -17,6 +17,7 @@ firebird_root_create() {
   : >"$root/firebird.conf"
   : >"$root/databases.conf"
   # The engine searches only the path of plugins.conf for modules.
+  # shellcheck disable=SC2016 # $(dir_plugins) is for Firebird, not the shell
   printf 'Plugin = UDR {\n\tModule = $(dir_plugins)/udr_engine\n\tConfig = UDR_config\n}\nConfig = UDR_config {\n\tpath = %s\n}\n' \
     "$udr_dir" >"$root/plugins.conf"
 }
