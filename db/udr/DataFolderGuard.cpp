@@ -5,12 +5,10 @@
 #include <string>
 #include <system_error>
 
-namespace rendo::udr
-{
+namespace rendo::udr {
 namespace fs = std::filesystem;
 
-namespace
-{
+namespace {
 
 std::string_view trimmed(std::string_view text)
 {

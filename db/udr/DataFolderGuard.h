@@ -5,16 +5,14 @@
 #include <string_view>
 #include <vector>
 
-namespace rendo::udr
-{
+namespace rendo::udr {
 
 // The folders in which the server-side file procedures may act: the data
 // folders that the server's DatabaseAccess setting names. The procedures run
 // with the server's own rights, so every path a client sends is confined to
 // them; "Full", "None" or an unreadable setting name no folder, and then every
 // path is refused.
-class DataFolderGuard
-{
+class DataFolderGuard {
 public:
     DataFolderGuard() = default;
     explicit DataFolderGuard(std::vector<std::filesystem::path> roots);

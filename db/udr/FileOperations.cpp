@@ -8,12 +8,10 @@
 #include <random>
 #include <system_error>
 
-namespace rendo::udr
-{
+namespace rendo::udr {
 namespace fs = std::filesystem;
 
-namespace
-{
+namespace {
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b)
 {

@@ -6,8 +6,7 @@
 
 #include "DataFolderGuard.h"
 
-namespace rendo::udr
-{
+namespace rendo::udr {
 
 // The operations behind FILEOPERATION and DIRECTORYTEST. Each answers true on
 // success and false on failure or when a path lies outside the data folders;

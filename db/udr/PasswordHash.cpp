@@ -9,10 +9,8 @@
 #include <charconv>
 #include <climits>
 
-namespace rendo::udr::password
-{
-namespace
-{
+namespace rendo::udr::password {
+namespace {
 
 constexpr std::string_view kScheme = "PBKDF2-SHA256";
 constexpr std::size_t kSaltBytes = 16;

@@ -4,8 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace rendo::udr
-{
+namespace rendo::udr {
 
 // Operator passwords are kept as salted PBKDF2-HMAC-SHA256 hashes in one
 // self-describing text, so the work factor can be raised later without
@@ -13,8 +12,7 @@ namespace rendo::udr
 //   PBKDF2-SHA256$<iterations>$<salt, 32 hex digits>$<hash, 64 hex digits>
 // Firebird 3 has no cryptographic hash of its own (HASH() is a 64-bit
 // checksum), so the server's plugin computes them.
-namespace password
-{
+namespace password {
 
 inline constexpr unsigned kDefaultIterations = 600000;
 // A stored value asking for more is treated as damaged rather than letting it

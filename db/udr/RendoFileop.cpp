@@ -13,10 +13,8 @@
 #include "FileOperations.h"
 #include "PasswordHash.h"
 
-namespace rendo::udr
-{
-namespace
-{
+namespace rendo::udr {
+namespace {
 
 // The declared parameters (procedures.sql) are UTF8, four bytes a character,
 // except the stored hash, which is ASCII.

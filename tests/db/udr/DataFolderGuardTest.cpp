@@ -6,10 +6,8 @@
 #include "db/udr/TemporaryFolder.h"
 #include "support/ParamName.h"
 
-namespace rendo::udr
-{
-namespace
-{
+namespace rendo::udr {
+namespace {
 
 namespace fs = std::filesystem;
 
@@ -24,9 +22,7 @@ void PrintTo(const SettingCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class DatabaseAccessTest : public ::testing::TestWithParam<SettingCase>
-{
-};
+class DatabaseAccessTest : public ::testing::TestWithParam<SettingCase> {};
 
 TEST_P(DatabaseAccessTest, NamesTheRestrictedFolders)
 {
@@ -57,8 +53,7 @@ TEST(DatabaseAccessTest, DropsRelativeFoldersWithoutServerRoot)
               std::vector<fs::path>{"/srv/x"});
 }
 
-class ConfineTest : public ::testing::Test
-{
+class ConfineTest : public ::testing::Test {
 protected:
     void SetUp() override
     {

@@ -6,10 +6,8 @@
 #include "FileOperations.h"
 #include "db/udr/TemporaryFolder.h"
 
-namespace rendo::udr
-{
-namespace
-{
+namespace rendo::udr {
+namespace {
 
 namespace fs = std::filesystem;
 
@@ -28,8 +26,7 @@ TEST(FileModeTest, AcceptsTheSixNamesInAnyCase)
     EXPECT_EQ(parseDirectoryMode("FEXIST"), std::nullopt);
 }
 
-class FileOperationsTest : public ::testing::Test
-{
+class FileOperationsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {

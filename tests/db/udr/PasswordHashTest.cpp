@@ -2,10 +2,8 @@
 
 #include "PasswordHash.h"
 
-namespace rendo::udr::password
-{
-namespace
-{
+namespace rendo::udr::password {
+namespace {
 
 // Computed independently (Python's hashlib.pbkdf2_hmac).
 constexpr const char* kOneRound =

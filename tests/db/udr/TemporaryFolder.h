@@ -6,14 +6,12 @@
 #include <string>
 #include <system_error>
 
-namespace rendo::test
-{
+namespace rendo::test {
 
 // A fresh folder below the system's temporary folder, removed with its
 // contents at the end of the test. path() is canonical, so tests can compare
 // with the canonical paths the code under test returns.
-class TemporaryFolder
-{
+class TemporaryFolder {
 public:
     TemporaryFolder()
     {
