@@ -1,0 +1,127 @@
+#include "database/DatabaseTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <clocale>
+#include <cstdlib>
+#include <mutex>
+
+#include "database/firebird/Statement.h"
+#include "database/firebird/Transaction.h"
+#include "database/firebird/TransactionScope.h"
+#include "platform/Environment.h"
+
+namespace rendo::fb::test
+{
+
+namespace
+{
+
+// What a program does before its first attach, as our applications do.
+void prepareProcess()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // The client converts file names between UTF-8 and the locale's
+        // character set.
+        std::setlocale(LC_ALL, "");
+        // The engine's lock files go to /tmp/firebird unless told otherwise,
+        // and that folder admits only the firebird group; a folder of our
+        // own works for any user.
+        if (platform::environmentValue("FIREBIRD_LOCK")) {
+            return;
+        }
+        const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                             ("rendo-firebird-lock-" + std::to_string(getuid()));
+        std::filesystem::create_directories(folder);
+        setenv("FIREBIRD_LOCK", folder.c_str(), 1);
+    });
+}
+
+}  // namespace
+
+std::string uniqueName(const std::string& stem)
+{
+    static std::atomic<int> counter{0};
+    return stem + "-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+}
+
+TempFolder::TempFolder()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "rendo-db-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("cannot create a temporary folder");
+    }
+    m_path = pattern;
+}
+
+TempFolder::~TempFolder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
+}
+
+AttachOptions embeddedOptions()
+{
+    prepareProcess();
+    AttachOptions options;
+    options.userName = "SYSDBA";
+    return options;
+}
+
+ScratchDatabase::ScratchDatabase(const std::string& fileName)
+    : m_path((m_folder.path() / fileName).string())
+{
+    m_attachment.create(m_path, embeddedOptions());
+}
+
+ScratchDatabase::~ScratchDatabase()
+{
+    try {
+        if (!m_attachment.isConnected()) {
+            m_attachment.attach(m_path, embeddedOptions());
+        }
+        m_attachment.drop();
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "cannot drop " << m_path << ": " << e.what();
+    }
+}
+
+Attachment ScratchDatabase::attachAgain() const
+{
+    Attachment second;
+    second.attach(m_path, embeddedOptions());
+    return second;
+}
+
+void ScratchDatabase::run(const std::string& sql)
+{
+    Transaction transaction(m_attachment);
+    TransactionScope scope(transaction);
+    Statement(transaction, sql).execute();
+    scope.commit();
+}
+
+std::optional<TestServer> testServer()
+{
+    auto host = platform::environmentValue("RENDO_TEST_FB_HOST");
+    auto port = platform::environmentValue("RENDO_TEST_FB_PORT");
+    auto dir = platform::environmentValue("RENDO_TEST_FB_DIR");
+    if (!host || !port || !dir) {
+        return std::nullopt;
+    }
+    return TestServer{*host, *port, *dir};
+}
+
+AttachOptions serverOptions(const std::string& user, const std::string& password)
+{
+    prepareProcess();
+    AttachOptions options;
+    options.userName = user;
+    options.password = password;
+    return options;
+}
+
+}  // namespace rendo::fb::test

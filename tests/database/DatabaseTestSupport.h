@@ -1,0 +1,77 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "database/firebird/Attachment.h"
+
+namespace rendo::fb::test
+{
+
+// A folder of its own under the system's temporary folder, removed with
+// everything in it.
+class TempFolder
+{
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// Options for the embedded engine: the user name is trusted there.
+AttachOptions embeddedOptions();
+
+// A fresh SJIS_0208 database file opened with the embedded engine, dropped
+// at the end of the test.
+class ScratchDatabase
+{
+public:
+    explicit ScratchDatabase(const std::string& fileName = "test.fdb");
+    ~ScratchDatabase();
+    ScratchDatabase(const ScratchDatabase&) = delete;
+    ScratchDatabase& operator=(const ScratchDatabase&) = delete;
+
+    const std::string& path() const { return m_path; }
+    Attachment& attachment() { return m_attachment; }
+    // A second connection to the same file.
+    Attachment attachAgain() const;
+    // Runs DDL or DML in a transaction of its own.
+    void run(const std::string& sql);
+
+private:
+    TempFolder m_folder;
+    std::string m_path;
+    Attachment m_attachment;
+};
+
+// The private server started by scripts/firebird-test-server.
+struct TestServer {
+    std::string host;
+    std::string port;
+    // A folder where the server may create databases.
+    std::string dataDir;
+
+    std::string databaseName(const std::string& fileName) const
+    {
+        return host + "/" + port + ":" + dataDir + "/" + fileName;
+    }
+    std::string serviceManager() const { return host + "/" + port + ":service_mgr"; }
+};
+std::optional<TestServer> testServer();
+constexpr const char* kNoServerReason =
+    "no private Firebird server: run scripts/firebird-test-server start and export what "
+    "scripts/firebird-test-server env prints (scripts/test does both)";
+
+AttachOptions serverOptions(const std::string& user = "SYSDBA",
+                            const std::string& password = "masterkey");
+
+// A file name no other test process uses.
+std::string uniqueName(const std::string& stem);
+
+}  // namespace rendo::fb::test
