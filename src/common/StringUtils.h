@@ -34,4 +34,9 @@ std::string RemoveInvalidFileNameChars(std::string_view text);
 // 0x80 or above never counts as a delimiter, so no character is cut apart.
 std::vector<std::string> splitDelimitedText(std::string_view text, char delimiter);
 
+// Upper or lower case of the ASCII letters only; every other byte (the
+// bytes of Japanese text included) stays as it is.
+std::string asciiUpper(std::string_view text);
+std::string asciiLower(std::string_view text);
+
 }  // namespace rendo

@@ -1,0 +1,46 @@
+#include "database/DatabaseNames.h"
+
+#include "platform/Paths.h"
+
+namespace rendo {
+namespace {
+
+std::string serverForm(std::string_view host, std::string_view folder, std::string_view file)
+{
+    return std::string(host) + ":" + platform::joinPath(folder, file);
+}
+
+}  // namespace
+
+bool connectsToServer(std::uint8_t serverMode, std::string_view host)
+{
+    return serverMode != 0 && host != kLocalHost;
+}
+
+std::string DatabaseName(std::uint8_t serverMode, std::string_view host, std::string_view folder,
+                         std::string_view file)
+{
+    if (connectsToServer(serverMode, host)) {
+        return serverForm(host, folder, file);
+    }
+    return platform::joinPath(folder, file);
+}
+
+std::string DropDatabaseName(std::uint8_t serverMode, std::string_view host,
+                             std::string_view folder, std::string_view file)
+{
+    if (serverMode != 0) {
+        return serverForm(host, folder, file);
+    }
+    return platform::joinPath(folder, file);
+}
+
+std::string ServiceManagerName(bool overTcp, std::string_view host)
+{
+    if (overTcp) {
+        return std::string(host) + ":service_mgr";
+    }
+    return "service_mgr";
+}
+
+}  // namespace rendo

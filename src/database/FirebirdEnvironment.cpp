@@ -1,0 +1,118 @@
+#include "database/FirebirdEnvironment.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "platform/Environment.h"
+#include "platform/Paths.h"
+
+namespace rendo {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kDistributionLibrary = "/usr/lib/x86_64-linux-gnu/firebird/3.0";
+
+std::string firebirdLibrary()
+{
+    return platform::environmentValue("FIREBIRD_LIB").value_or(kDistributionLibrary);
+}
+
+bool fail(std::string* errorText, const std::string& text)
+{
+    if (errorText != nullptr) {
+        *errorText = text;
+    }
+    return false;
+}
+
+bool writeText(const fs::path& file, const std::string& text)
+{
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
+std::string firebirdRootOf(const std::string& dataRoot)
+{
+    return platform::joinPath(dataRoot, "firebird");
+}
+
+FirebirdEnvironment prepareFirebirdEnvironment(const std::string& dataRoot)
+{
+    if (dataRoot.empty()) {
+        return FirebirdEnvironment::NoRoot;
+    }
+    const std::string root = firebirdRootOf(dataRoot);
+    std::error_code error;
+    if (!fs::is_regular_file(platform::joinPath(root, "firebird.conf"), error)) {
+        return FirebirdEnvironment::NoRoot;
+    }
+    if (platform::environmentValue("FIREBIRD")) {
+        return FirebirdEnvironment::AlreadySet;
+    }
+    setenv("FIREBIRD", root.c_str(), 1);
+    setenv("FIREBIRD_LOCK", platform::joinPath(root, "lock").c_str(), 1);
+    return FirebirdEnvironment::Prepared;
+}
+
+bool createFirebirdRoot(const std::string& folder, const std::string& udrPluginFolder,
+                        std::string* errorText)
+{
+    const fs::path root(folder);
+    const fs::path library(firebirdLibrary());
+    std::error_code error;
+    fs::create_directories(root / "intl", error);
+    if (error) {
+        return fail(errorText,
+                    "cannot create " + (root / "intl").string() + ": " + error.message());
+    }
+    fs::create_directories(root / "lock", error);
+    if (error) {
+        return fail(errorText,
+                    "cannot create " + (root / "lock").string() + ": " + error.message());
+    }
+    // Programs of other users of the installation lock the same files.
+    fs::permissions(root / "lock", fs::perms::owner_all | fs::perms::group_all | fs::perms::set_gid,
+                    error);
+
+    // The character sets must be a real copy: loaded through a symbolic link,
+    // every one of them, SJIS_0208 included, is "not defined".
+    fs::copy_file(library / "intl" / "libfbintl.so", root / "intl" / "libfbintl.so",
+                  fs::copy_options::overwrite_existing, error);
+    if (error) {
+        return fail(errorText, "cannot copy the character sets from " + library.string() + ": " +
+                                   error.message());
+    }
+    fs::copy_file(library / "intl" / "fbintl.conf", root / "intl" / "fbintl.conf",
+                  fs::copy_options::overwrite_existing, error);
+    if (error) {
+        return fail(errorText,
+                    "cannot copy fbintl.conf from " + library.string() + ": " + error.message());
+    }
+    // The messages follow the installed engine.
+    fs::remove(root / "firebird.msg", error);
+    fs::create_symlink(library / "firebird.msg", root / "firebird.msg", error);
+    if (error) {
+        return fail(errorText, "cannot link firebird.msg: " + error.message());
+    }
+
+    const std::string plugins =
+        "Plugin = UDR {\n\tModule = $(dir_plugins)/udr_engine\n"
+        "\tConfig = UDR_config\n}\nConfig = UDR_config {\n\tpath = " +
+        udrPluginFolder + "\n}\n";
+    // SuperClassic lets the installation's processes open one file together.
+    // firebird.conf comes last: its presence marks the root as complete.
+    if (!writeText(root / "databases.conf", "") || !writeText(root / "plugins.conf", plugins) ||
+        !writeText(root / "firebird.conf", "ServerMode = SuperClassic\n")) {
+        return fail(errorText, "cannot write the configuration files in " + root.string());
+    }
+    return true;
+}
+
+}  // namespace rendo

@@ -1,0 +1,427 @@
+#include "database/TDM.h"
+
+#include <algorithm>
+#include <charconv>
+#include <exception>
+#include <utility>
+#include <vector>
+
+#include "common/ApplicationState.h"
+#include "common/StringUtils.h"
+#include "common/TextHelpers.h"
+#include "database/DataCheckHook.h"
+#include "database/DataFileOperations.h"
+#include "database/DatabaseNames.h"
+#include "database/ErrorReporter.h"
+#include "database/FirebirdEnvironment.h"
+#include "database/firebird/Cursor.h"
+#include "database/firebird/DatabaseError.h"
+#include "database/firebird/Service.h"
+#include "database/firebird/Statement.h"
+#include "database/firebird/TransactionScope.h"
+#include "platform/Paths.h"
+
+namespace rendo {
+namespace {
+
+using fb::TransactionKind;
+
+constexpr std::int32_t kIoError = 335544344;
+constexpr std::int32_t kBadAttachParameters = 335544325;
+
+constexpr std::string_view kDefConnectMessage = "システムデータベースの接続処理に失敗しました。";
+constexpr std::string_view kDatConnectMessage =
+    "ユーザーデータベースの接続処理に失敗しました。\rDBファイルが削除、破損 または "
+    "使用中の可能性がありますので接続パスを確認して下さい。";
+constexpr std::string_view kInConnectionMessage = "データベースの使用情報の取得に失敗しました。";
+constexpr std::string_view kDropMessage =
+    "ユーザーデータベースの削除処理に失敗しました。\r接続パスを確認して下さい。";
+
+// The number of a path segment; 0 when it is not one.
+std::int32_t segmentNumber(const std::string& segment)
+{
+    std::int32_t value = 0;
+    const char* begin = segment.data();
+    const char* end = begin + segment.size();
+    if (begin != end && *begin == '+') {
+        ++begin;
+    }
+    const auto [next, error] = std::from_chars(begin, end, value);
+    if (error != std::errc() || next != end || begin == end) {
+        return 0;
+    }
+    return value;
+}
+
+fb::ServiceOptions serviceOptions()
+{
+    const TSystemDef& state = ApplicationState();
+    return fb::ServiceOptions{state.DbUser, state.DbPassword};
+}
+
+std::unique_ptr<TDM>& moduleSlot()
+{
+    static std::unique_ptr<TDM> module;
+    return module;
+}
+
+}  // namespace
+
+TDM::TDM()
+    : m_transactionDef(m_def.attachment, TransactionKind::ReadCommitted),
+      m_transactionDat(m_dat.attachment, TransactionKind::ReadCommitted),
+      m_transactionDatSnapshot(m_dat.attachment, TransactionKind::Snapshot),
+      m_transactionDatStable(m_dat.attachment, TransactionKind::Consistency),
+      m_transactionDatThread(m_dat.attachment, TransactionKind::ReadCommitted),
+      m_transactionFileMan(m_fileMan.attachment, TransactionKind::ReadCommitted),
+      m_transactionZen(m_zen.attachment, TransactionKind::ReadCommitted),
+      m_transactionZenStable(m_zen.attachment, TransactionKind::Consistency),
+      m_fileOps(std::make_unique<DataFileOperations>(m_transactionDef))
+{
+    prepareFirebirdEnvironment(ApplicationState().DataRoot);
+}
+
+TDM::~TDM() = default;
+
+void TDM::attachConnection(Connection& connection, const std::string& databaseName)
+{
+    const TSystemDef& state = ApplicationState();
+    fb::AttachOptions options;
+    options.userName = state.DbUser;
+    options.password = state.DbPassword;
+    options.characterSet = "SJIS_0208";
+    connection.options = options;
+    connection.attachment.attach(databaseName, options);
+}
+
+void TDM::closeQuietly(Connection& connection) noexcept
+{
+    try {
+        // A detach that fails still gives the handle up.
+        connection.attachment.detach();
+    } catch (const std::exception&) {
+    }
+}
+
+bool TDM::reattach(Connection& connection) noexcept
+{
+    if (connection.attachment.isConnected()) {
+        return true;
+    }
+    if (!connection.options) {
+        return false;
+    }
+    try {
+        connection.attachment.attach(connection.attachment.databaseName(), *connection.options);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void TDM::setFileOps(std::unique_ptr<DataFileOps> fileOps)
+{
+    m_fileOps =
+        fileOps ? std::move(fileOps) : std::make_unique<DataFileOperations>(m_transactionDef);
+}
+
+std::string TDM::shortPathName(const std::string& path)
+{
+    std::string shortPath = path;
+    m_fileOps->DataShortPathName(path, ApplicationState().ServerMode, shortPath);
+    return shortPath;
+}
+
+bool TDM::fnAccDefConnected(const std::string& host, int report)
+{
+    if (m_def.attachment.isConnected()) {
+        return true;
+    }
+    const TSystemDef& state = ApplicationState();
+    const std::string& server = host.empty() ? state.HostName : host;
+    try {
+        attachConnection(
+            m_def, DatabaseName(state.ServerMode, server, state.SystemDir, kSystemDatabaseFile));
+        return m_def.attachment.isConnected();
+    } catch (const fb::DatabaseError& error) {
+        if (report != 1) {
+            throw;
+        }
+        ReportDbError(error, "TDM.fnAccDefConnected", kDefConnectMessage, false);
+    } catch (const std::exception& error) {
+        if (report != 1) {
+            throw;
+        }
+        ShowErrorDetail(kDefConnectMessage, error.what(), MessageKind::Error);
+    }
+    return false;
+}
+
+bool TDM::fnFileManConnected(const std::string& host)
+{
+    try {
+        const TSystemDef& state = ApplicationState();
+        if (!m_fileOps->DataFileExists(
+                platform::joinPath(state.SystemDir, kFileManagerDatabaseFile), state.ServerMode)) {
+            return false;
+        }
+        if (m_fileMan.attachment.isConnected()) {
+            return true;
+        }
+        attachConnection(m_fileMan, DatabaseName(state.ServerMode, host, state.SystemDir,
+                                                 kFileManagerDatabaseFile));
+        return m_fileMan.attachment.isConnected();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool TDM::fnAccDatConnected(const std::string& host, const std::string& folder, bool recordOpen)
+{
+    const TSystemDef& state = ApplicationState();
+    const std::string dataFolder = folder.empty() ? state.DataDir : folder;
+    closeQuietly(m_dat);
+    try {
+        attachConnection(m_dat,
+                         DatabaseName(state.ServerMode, host, dataFolder, kCompanyDatabaseFile));
+        if (recordOpen && m_bookkeeping.recordOpen) {
+            m_bookkeeping.recordOpen(*this, dataFolder);
+        }
+        return m_dat.attachment.isConnected();
+    } catch (const fb::DatabaseError& error) {
+        ReportDbError(error, "TDM.fnAccDatConnected", kDatConnectMessage, false);
+        // A missing or locked file is no sign of damage.
+        if (error.errorCode() != kIoError) {
+            RunDataCheck(host, dataFolder, true, 0);
+        }
+    } catch (const std::exception& error) {
+        ShowErrorDetail(kDatConnectMessage, error.what(), MessageKind::Error);
+    }
+    return false;
+}
+
+bool TDM::AccDatDisconnect(const std::string& folder, bool recordClose, bool updateList)
+{
+    const std::string dataFolder = folder.empty() ? ApplicationState().DataDir : folder;
+    if ((recordClose || updateList) && m_bookkeeping.recordClose) {
+        // The bookkeeping reports its own failures; the connection is
+        // released whatever happened there.
+        try {
+            m_bookkeeping.recordClose(*this, dataFolder, recordClose, updateList);
+        } catch (const fb::DatabaseError& error) {
+            ReportDbError(error, "TDM.AccDatDisconnect", {}, false);
+        } catch (const std::exception&) {
+        }
+    }
+    closeQuietly(m_dat);
+    m_dat.options.reset();
+    return true;
+}
+
+bool TDM::AccDatDropDatabase(const std::string& host, const std::string& folder)
+{
+    if (folder.empty()) {
+        return false;
+    }
+    const TSystemDef& state = ApplicationState();
+    try {
+        Connection fresh;
+        attachConnection(fresh,
+                         DropDatabaseName(state.ServerMode, host, folder, kCompanyDatabaseFile));
+        fresh.attachment.drop();
+        return true;
+    } catch (const fb::DatabaseError& error) {
+        ReportDbError(error, "TDM.AccDatDropDatabase", kDropMessage, true);
+    } catch (const std::exception& error) {
+        ShowErrorDetail(kDropMessage, error.what(), MessageKind::Error);
+    }
+    return false;
+}
+
+bool TDM::AccDatInConnection(int kind, const std::string& host, bool keepOwn,
+                             const std::string& folder)
+{
+    if (TrimAll(folder).empty() || (kind != 0 && kind != 1)) {
+        return false;
+    }
+    const TSystemDef& state = ApplicationState();
+    Connection& own = kind == 0 ? m_def : m_dat;
+    const std::string_view file = kind == 0 ? kSystemDatabaseFile : kCompanyDatabaseFile;
+    // Short names are resolved before the case is folded: on this system the
+    // case of a path matters for finding it.
+    const auto comparable = [this](const std::string& path) {
+        return asciiLower(shortPathName(path));
+    };
+
+    std::string target;
+    std::vector<std::string> names;
+    bool listed = false;
+    bool closedOwn = false;
+    try {
+        target = comparable(platform::joinPath(folder, file));
+        fb::Service service;
+        if (!keepOwn && own.attachment.isConnected()) {
+            closeQuietly(own);
+            closedOwn = true;
+        }
+        service.attach(ServiceManagerName(connectsToServer(state.ServerMode, host), host),
+                       serviceOptions());
+        names = service.attachedDatabases();
+        service.detach();
+        listed = true;
+    } catch (const fb::DatabaseError& error) {
+        ReportDbError(error, "TDM.AccDatInConnection", kInConnectionMessage, true);
+    } catch (const std::exception& error) {
+        ShowErrorDetail(kInConnectionMessage, error.what(), MessageKind::Error);
+    }
+    // Reopened before the names are compared: in server modes the short
+    // names come from the system database.
+    if (closedOwn && !own.attachment.isConnected()) {
+        try {
+            own.attachment.attach(own.attachment.databaseName(), own.options.value());
+        } catch (const fb::DatabaseError& error) {
+            ReportDbError(error, "TDM.AccDatInConnection", kInConnectionMessage, true);
+        } catch (const std::exception& error) {
+            ShowErrorDetail(kInConnectionMessage, error.what(), MessageKind::Error);
+        }
+    }
+    if (!listed) {
+        return false;
+    }
+    return std::any_of(names.begin(), names.end(),
+                       [&](const std::string& name) { return comparable(name) == target; });
+}
+
+bool TDM::ValidateDatabase(int protocol, const std::string& host, const std::string& databasePath)
+{
+    const bool companyWasOpen = m_dat.attachment.isConnected();
+    closeQuietly(m_dat);
+    bool sound = false;
+    try {
+        if (protocol == kProtocolTcp || protocol == kProtocolLocal) {
+            fb::Service service;
+            service.attach(ServiceManagerName(protocol == kProtocolTcp, host), serviceOptions());
+            const std::vector<std::string> lines = service.validateFull(databasePath);
+            sound = std::all_of(lines.begin(), lines.end(),
+                                [](const std::string& line) { return TrimAll(line).empty(); });
+            service.detach();
+        }
+    } catch (const fb::DatabaseError& error) {
+        // The file could not be opened for the check (in use, missing): no
+        // finding of damage.
+        sound = error.errorCode() == kBadAttachParameters || error.errorCode() == kIoError;
+    } catch (const std::exception&) {
+        sound = false;
+    }
+    // Also after a failed check, so that the caller keeps its connection.
+    if (companyWasOpen) {
+        reattach(m_dat);
+    }
+    return sound;
+}
+
+std::int32_t TDM::RunDataCheck(const std::string& host, const std::string& folder, bool quiet,
+                               std::int32_t force)
+{
+    const DataCheckFunction& hook = DataCheckHook();
+    if ((force == 1 || ApplicationState().DataCheckSetting == 1) && hook) {
+        try {
+            return hook(host, folder, quiet);
+        } catch (const std::exception&) {
+            // A check that could not run finds nothing.
+        }
+    }
+    return 1;
+}
+
+void TDM::GetDataListRecNo(const std::string& folder, std::int32_t& rec, std::int32_t& childRow)
+{
+    rec = 0;
+    childRow = 0;
+    if (folder.empty()) {
+        return;
+    }
+    const TSystemDef& state = ApplicationState();
+    if (state.ServerMode == 0) {
+        SplitLocalDataPath(folder, rec, childRow);
+        return;
+    }
+    try {
+        fb::TransactionScope scope(m_transactionDef, fb::TransactionScope::OnFailure::Commit);
+        fb::Statement select(m_transactionDef,
+                             "SELECT REC FROM DATALIST\n"
+                             "WHERE (GROUPID=:GROUPID) AND (UPPER(PASNAME)=:PASNAME)");
+        select.setInt32("GROUPID", state.GroupId);
+        select.setString("PASNAME", asciiUpper(folder));
+        fb::Cursor cursor = select.openCursor();
+        while (cursor.fetch()) {
+            rec = cursor.getInt32("REC").value_or(0);
+        }
+        scope.commit();
+    } catch (const std::exception&) {
+        // An unknown row is as good as none.
+    }
+}
+
+std::unique_ptr<AccQuery> TDM::CreateAccQuery(std::string_view databaseName, bool snapshot)
+{
+    if (databaseName == "ACCDEF") {
+        return std::make_unique<AccQuery>(m_transactionDef);
+    }
+    return std::make_unique<AccQuery>(snapshot ? m_transactionDatSnapshot : m_transactionDat);
+}
+
+std::unique_ptr<AccQuery> TDM::CreateAccSQL(std::string_view databaseName, std::int32_t snapshot)
+{
+    return CreateAccQuery(databaseName, snapshot == 1);
+}
+
+void SplitLocalDataPath(std::string_view path, std::int32_t& rec, std::int32_t& childRow)
+{
+    rec = 0;
+    childRow = 0;
+    const std::string text = platform::normalizeStoredPath(RemoveSpaces(path));
+    std::vector<std::string> segments;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find(platform::pathDelimiter, start);
+        segments.push_back(text.substr(start, end - start));
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        const std::string name = asciiUpper(segments[i]);
+        if (name == "DATA" || name == "CB_DATA") {
+            if (i + 1 < segments.size()) {
+                rec = segmentNumber(segments[i + 1]);
+            }
+            if (i + 2 < segments.size()) {
+                childRow = segmentNumber(segments[i + 2]);
+            }
+            return;
+        }
+    }
+}
+
+TDM& DM()
+{
+    auto& module = moduleSlot();
+    if (!module) {
+        module = std::make_unique<TDM>();
+    }
+    return *module;
+}
+
+TDM* ExistingDM()
+{
+    return moduleSlot().get();
+}
+
+void FreeDM()
+{
+    moduleSlot().reset();
+}
+
+}  // namespace rendo

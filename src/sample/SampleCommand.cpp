@@ -1,0 +1,252 @@
+#include "sample/SampleCommand.h"
+
+#include <charconv>
+#include <iomanip>
+#include <memory>
+#include <optional>
+#include <ostream>
+
+#include "common/TextHelpers.h"
+#include "database/firebird/DatabaseError.h"
+#include "platform/Paths.h"
+#include "sample/SampleError.h"
+#include "sample/SampleInstallation.h"
+#include "sample/ToolFirebirdEnvironment.h"
+
+namespace rendo::sample {
+namespace {
+
+constexpr int kFailed = 2;
+constexpr int kMaxDataSets = 999;
+constexpr int kMaxAssets = 1'000'000;
+
+constexpr const char* kHelp = R"HELP(使い方: rendo-sample <コマンド> [オプション]
+
+  create DIR [--datasets N] [--assets M] [--seed S] [--force]
+      DIR にスタンドアロンの見本の導入先を作成します: マシンのレジストリ
+      (registry.ini)、共通アプリケーションデータ (appdata)、ドキュメント
+      (documents)、システムデータベース、会社データと減価償却資産。
+      --datasets N  会社データの数 (1～999、既定 2)
+      --assets M    会社データごとの減価償却資産の数 (0～1000000、既定 50)
+      --seed S      乱数の種 (0～4294967295、既定 20240401)。
+                    同じ種からは同じデータが作成されます。
+      --force       DIR にある以前の見本を置き換えます。
+  env DIR
+      DIR の見本を使うための環境変数を export 文で出力します。
+      例: eval "$(rendo-sample env DIR)"
+  company-db FILE
+      減価償却資産のない空の会社データベースを FILE に作成します。
+  --help
+      この説明を表示します。
+
+  ログイン: オペレータコード 10、パスワード admin (管理者)
+  失敗したときは終了コード 2 で終わります。
+
+Usage: rendo-sample <command> [options]
+
+  create DIR [--datasets N] [--assets M] [--seed S] [--force]
+      Creates a sample stand-alone installation in DIR: the machine registry
+      (registry.ini), the common application data (appdata), the documents
+      folder (documents), the system database, company data sets and their
+      fixed-asset registers.
+      --datasets N  number of company data sets (1-999, default 2)
+      --assets M    assets per data set (0-1000000, default 50)
+      --seed S      random seed (0-4294967295, default 20240401);
+                    the same seed gives the same data.
+      --force       replace an earlier sample installation in DIR.
+  env DIR
+      Prints export lines of the environment that makes the programs use
+      the installation in DIR, e.g. eval "$(rendo-sample env DIR)".
+  company-db FILE
+      Creates an empty company database (no assets) in FILE.
+  --help
+      Shows this text.
+
+  Logon: operator code 10, password admin.
+  Exits with status 2 on failure.
+)HELP";
+
+class UsageError : public SampleError {
+public:
+    using SampleError::SampleError;
+};
+
+// Messages use "\r" as line break; a terminal wants "\n".
+std::string terminalText(std::string text)
+{
+    for (char& c : text) {
+        if (c == '\r') {
+            c = '\n';
+        }
+    }
+    return text;
+}
+
+std::optional<std::uint64_t> decimal(const std::string& text)
+{
+    std::uint64_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::uint64_t number(const std::string& option, const std::string& text, std::uint64_t low,
+                     std::uint64_t high)
+{
+    const auto value = decimal(text);
+    if (!value || *value < low || *value > high) {
+        throw UsageError(option + " には " + std::to_string(low) + " から " + std::to_string(high) +
+                         " までの整数を指定してください。(" + text + ")");
+    }
+    return *value;
+}
+
+struct Arguments {
+    std::string command;
+    std::string path;
+    SampleOptions options;
+};
+
+Arguments parse(const std::vector<std::string>& arguments)
+{
+    Arguments parsed;
+    if (arguments.empty()) {
+        throw UsageError("コマンドが指定されていません。");
+    }
+    parsed.command = arguments[0];
+    if (parsed.command != "create" && parsed.command != "env" && parsed.command != "company-db") {
+        throw UsageError("不明なコマンドです: " + parsed.command);
+    }
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        std::string argument = arguments[i];
+        std::string value;
+        bool hasValue = false;
+        if (argument.rfind("--", 0) == 0 && argument.find('=') != std::string::npos) {
+            value = argument.substr(argument.find('=') + 1);
+            argument = argument.substr(0, argument.find('='));
+            hasValue = true;
+        }
+        const bool valued =
+            argument == "--datasets" || argument == "--assets" || argument == "--seed";
+        if (parsed.command == "create" && valued) {
+            if (!hasValue) {
+                if (i + 1 >= arguments.size()) {
+                    throw UsageError(argument + " の値が指定されていません。");
+                }
+                value = arguments[++i];
+            }
+            if (argument == "--datasets") {
+                parsed.options.dataSets =
+                    static_cast<int>(number(argument, value, 1, kMaxDataSets));
+            } else if (argument == "--assets") {
+                parsed.options.assets = static_cast<int>(number(argument, value, 0, kMaxAssets));
+            } else {
+                parsed.options.seed =
+                    static_cast<std::uint32_t>(number(argument, value, 0, 0xFFFFFFFFu));
+            }
+        } else if (parsed.command == "create" && argument == "--force" && !hasValue) {
+            parsed.options.force = true;
+        } else if (argument.rfind("-", 0) == 0 && argument.size() > 1) {
+            throw UsageError("不明なオプションです: " + arguments[i]);
+        } else if (parsed.path.empty()) {
+            parsed.path = argument;
+        } else {
+            throw UsageError("余分な引数があります: " + argument);
+        }
+    }
+    if (TrimAll(parsed.path).empty()) {
+        throw UsageError(parsed.command == "company-db" ? "ファイル名が指定されていません。"
+                                                        : "フォルダが指定されていません。");
+    }
+    return parsed;
+}
+
+void printCreated(const SampleSummary& summary, std::ostream& out)
+{
+    out << "見本の導入先を作成しました: " << summary.layout.folder << "\n";
+    for (const SampleDataSetSummary& dataSet : summary.dataSets) {
+        out << "  " << dataSet.folder << "  " << dataSet.company << " ("
+            << DateText(4, dataSet.KISHU) << "～" << DateText(4, dataSet.KIMATU) << "、資産 "
+            << dataSet.assets << " 件)\n";
+    }
+    out << "  会社データの作成時間: " << std::fixed << std::setprecision(2)
+        << summary.registerSeconds << " 秒\n"
+        << "ログイン: オペレータコード 10、パスワード admin\n"
+        << "環境変数: eval \"$(rendo-sample env " << shellQuoted(summary.layout.folder) << ")\"\n";
+}
+
+int run(const Arguments& arguments, std::ostream& out, const SampleCommandSetup& setup)
+{
+    if (arguments.command == "env") {
+        const SampleLayout layout =
+            sampleLayout(platform::absolutePath(arguments.path), setup.profile);
+        if (!isSampleInstallation(layout.folder, setup.profile)) {
+            throw SampleError("フォルダ " + layout.folder + " に見本の導入先がありません。");
+        }
+        for (const auto& [name, value] : sampleEnvironment(layout)) {
+            out << "export " << name << "=" << shellQuoted(value) << "\n";
+        }
+        return 0;
+    }
+
+    checkSampleResources(setup.resources);
+    std::unique_ptr<ToolFirebirdEnvironment> engine;
+    if (setup.ownFirebirdEnvironment) {
+        engine = std::make_unique<ToolFirebirdEnvironment>(setup.resources.udrFolder);
+    }
+    if (arguments.command == "company-db") {
+        createEmptyCompanyDatabase(arguments.path, setup.resources);
+        out << "会社データベースを作成しました: " << platform::absolutePath(arguments.path) << "\n";
+        return 0;
+    }
+    SampleOptions options = arguments.options;
+    options.profile = setup.profile;
+    options.resources = setup.resources;
+    printCreated(createSampleInstallation(arguments.path, options), out);
+    return 0;
+}
+
+}  // namespace
+
+SampleCommandSetup defaultSampleCommandSetup()
+{
+    SampleCommandSetup setup;
+    if (LoadApplicationProfile(platform::executablePath(), setup.profile) != 1) {
+        FillDefaultProfile(setup.profile);
+    }
+    setup.resources = locateSampleResources();
+    return setup;
+}
+
+int runSampleCommand(const std::vector<std::string>& arguments, std::ostream& out,
+                     std::ostream& err, const SampleCommandSetup& setup)
+{
+    for (const std::string& argument : arguments) {
+        if (argument == "--help" || argument == "-h" ||
+            (argument == "help" && &argument == &arguments.front())) {
+            out << kHelp;
+            return 0;
+        }
+    }
+    try {
+        return run(parse(arguments), out, setup);
+    } catch (const UsageError& e) {
+        err << "rendo-sample: " << terminalText(e.what()) << "\n"
+            << "使い方は rendo-sample --help で表示されます。\n";
+    } catch (const SampleError& e) {
+        err << "rendo-sample: " << terminalText(e.what()) << "\n";
+        if (!e.detail().empty()) {
+            err << "  " << terminalText(e.detail()) << "\n";
+        }
+    } catch (const fb::DatabaseError& e) {
+        err << "rendo-sample: データベースの処理に失敗しました。\n  " << e.what() << "\n";
+    } catch (const std::exception& e) {
+        err << "rendo-sample: 処理に失敗しました。\n  " << e.what() << "\n";
+    }
+    return kFailed;
+}
+
+}  // namespace rendo::sample

@@ -1,0 +1,392 @@
+#include "sample/SampleInstallation.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+
+#include "common/ApplicationSettings.h"
+#include "common/IniFile.h"
+#include "common/StringUtils.h"
+#include "common/TextHelpers.h"
+#include "database/FirebirdEnvironment.h"
+#include "platform/FileUtils.h"
+#include "platform/Paths.h"
+#include "platform/ProtectedPaths.h"
+#include "sample/SampleDatabases.h"
+#include "sample/SampleError.h"
+
+namespace rendo::sample {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kPluginFile = "librendo_fileop.so";
+
+bool isDirectory(const std::string& path)
+{
+    std::error_code error;
+    return fs::is_directory(path, error);
+}
+
+bool isEmptyDirectory(const std::string& path)
+{
+    std::error_code error;
+    return fs::is_empty(path, error) && !error;
+}
+
+// The program finds a stand-alone data set's row from the first path segment
+// named DATA or CB_DATA (spaces removed, any case): the data folders' own
+// "data" must be the first.
+void checkDataSegments(const SampleLayout& layout)
+{
+    for (const fs::path& part : fs::path(layout.dataRoot)) {
+        const std::string segment = asciiUpper(RemoveSpaces(part.string()));
+        if (segment == "DATA" || segment == "CB_DATA") {
+            throw SampleError(
+                "導入先のパスに「" + part.string() +
+                "」という名前のフォルダが含まれています。\r"
+                "データフォルダの番号を正しく読めなくなるため、別の場所を指定してください。");
+        }
+    }
+}
+
+void makeFolder(const std::string& path)
+{
+    if (!ForceFolder(path)) {
+        throw SampleError("フォルダ " + path + " を作成できませんでした。");
+    }
+}
+
+void saveIni(IniFile& file, const char* what)
+{
+    if (!file.flush()) {
+        throw SampleError(std::string(what) + " " + file.fileName() + " を書き込めませんでした。",
+                          file.errorString());
+    }
+}
+
+void writeRegistry(const SampleLayout& stage, const TAppInfoRec& profile)
+{
+    IniFile registry(stage.registryFile);
+    const std::string key = productRegistryKey(profile, kProductMajorVersion);
+    registry.writeString(key, "Product", profile.AppTitle);
+    registry.writeString(key, "Version", kProductVersion);
+    saveIni(registry, "レジストリファイル");
+}
+
+// The settings file as the program's first start writes it for a
+// stand-alone installation.
+void writeApplicationSettings(const SampleLayout& stage, const SampleLayout& target)
+{
+    using namespace settings;
+    IniFile file(stage.appIniFile);
+    file.writeString("APPLICATION", "TOP", "0");
+    file.writeString("APPLICATION", "LEFT", "0");
+    file.writeString("APPLICATION", "WIDTH", "1024");
+    file.writeString("APPLICATION", "HEIGHT", "738");
+    file.writeString("APPLICATION", "CONNECT", "0");
+    struct Section {
+        std::string_view name;
+        std::string sysdir;
+    };
+    for (const Section& section :
+         {Section{kLocalSection, target.systemDir}, Section{kServerSection, std::string()}}) {
+        file.writeString(section.name, "HOSTNAME", "");
+        file.writeString(section.name, "GOGLOBAL", "NO");
+        file.writeString(section.name, "GROUP", "NO");
+        file.writeString(section.name, "SYSDIR", section.sysdir);
+        file.writeString(section.name, kUserKey, kDefaultDbUser);
+        file.writeString(section.name, kPasswordKey, kDefaultDbPassword);
+    }
+    saveIni(file, "設定ファイル");
+}
+
+// The installation's own Firebird root with the plugin copied in, so that it
+// does not depend on the build it came from.
+void writeFirebirdRoot(const SampleLayout& stage, const SampleLayout& target,
+                       const SampleResources& resources)
+{
+    const std::string stageUdr = platform::joinPath(stage.firebirdRoot, "udr");
+    std::string errorText;
+    if (!createFirebirdRoot(stage.firebirdRoot, platform::joinPath(target.firebirdRoot, "udr"),
+                            &errorText)) {
+        throw SampleError("Firebird の設定フォルダを作成できませんでした。", errorText);
+    }
+    makeFolder(stageUdr);
+    std::error_code error;
+    fs::copy_file(platform::joinPath(resources.udrFolder, kPluginFile),
+                  platform::joinPath(stageUdr, kPluginFile), error);
+    if (error) {
+        throw SampleError("サーバープラグインを複写できませんでした。", error.message());
+    }
+}
+
+// "ndacc.ini" of a data set that nobody uses: every key of both sections.
+void writeDataInfo(const std::string& file, const SampleCompany& company,
+                   const DataVersion& version)
+{
+    IniFile info(file);
+    info.writeInteger("DATASTS", "STATUS", 1);
+    info.writeInteger("DATASTS", "OPCODE", 0);
+    info.writeString("DATASTS", "OPERATOR", "");
+    info.writeInteger("DATASTS", "SHARE_STATUS", 1);
+    info.writeInteger("DATASTS", "SHARE_OPCODE", 0);
+    info.writeString("DATASTS", "SHARE_OPERATOR", "");
+    info.writeInteger("DATASTS", "UPDATE_LOCK", 0);
+    info.writeString("DATAINFO", "DATALISTNAME", company.ENTTEXT);
+    info.writeString("DATAINFO", "CODE", company.SCODE1);
+    info.writeInteger("DATAINFO", "DATAKBN", company.DATATYPE);
+    info.writeInteger("DATAINFO", "CODEKBN", company.CODETYPE);
+    info.writeString("DATAINFO", "SHOUGOU", company.SHOUGOU);
+    info.writeString("DATAINFO", "KANA", company.SKANA);
+    info.writeInteger("DATAINFO", "NENDO", company.NENDO);
+    info.writeString("DATAINFO", "KISHU", DateText(4, company.KISHU));
+    info.writeString("DATAINFO", "KIMATU", DateText(4, company.KIMATU));
+    info.writeInteger("DATAINFO", "TANTO", company.TANTOU);
+    info.writeInteger("DATAINFO", "SITEN", 0);
+    info.writeInteger("DATAINFO", "SITENCNT", 0);
+    info.writeInteger("DATAINFO", "BUMON", 0);
+    info.writeInteger("DATAINFO", "BUMONCNT", 0);
+    info.writeInteger("DATAINFO", "SIWAKE", 0);
+    info.writeInteger("DATAINFO", "TOTALSIWAKE", 0);
+    info.writeString("DATAINFO", "VERSION1",
+                     std::to_string(version.major) + "." + std::to_string(version.minor1) + "." +
+                         std::to_string(version.minor2));
+    info.writeString("DATAINFO", "VERSION2", dataVersionLabel(version));
+    info.writeInteger("DATAINFO", "GASSANKBN", 0);
+    info.writeInteger("DATAINFO", "USEMYNUMBER", 0);
+    saveIni(info, "データ情報ファイル");
+}
+
+// The missing parents of a folder, created; the list names them from the
+// top down, so that a failure can take them back in reverse.
+std::vector<fs::path> createParents(const fs::path& parent)
+{
+    std::vector<fs::path> missing;
+    std::error_code error;
+    for (fs::path p = parent; !p.empty() && !fs::exists(p, error); p = p.parent_path()) {
+        missing.insert(missing.begin(), p);
+        if (p == p.parent_path()) {
+            break;
+        }
+    }
+    std::vector<fs::path> created;
+    for (const fs::path& p : missing) {
+        if (!fs::create_directory(p, error) || error) {
+            for (auto it = created.rbegin(); it != created.rend(); ++it) {
+                fs::remove(*it, error);
+            }
+            throw SampleError("フォルダ " + p.string() + " を作成できませんでした。",
+                              error ? error.message() : std::string());
+        }
+        created.push_back(p);
+    }
+    return created;
+}
+
+// A hidden folder beside the target, where the installation is built.
+class Staging {
+public:
+    Staging(const fs::path& target, std::vector<fs::path> createdParents)
+        : m_createdParents(std::move(createdParents))
+    {
+        std::string pattern =
+            (target.parent_path() / ("." + target.filename().string() + ".rendo-sample-XXXXXX"))
+                .string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            const std::string reason = std::error_code(errno, std::generic_category()).message();
+            removeParents();
+            throw SampleError(
+                "作業フォルダを " + target.parent_path().string() + " に作成できませんでした。",
+                reason);
+        }
+        m_path = pattern;
+        // mkdtemp keeps the folder private; the installation gets the usual mode.
+        const mode_t mask = umask(0);
+        umask(mask);
+        std::error_code error;
+        fs::permissions(m_path, static_cast<fs::perms>(0777 & ~mask), error);
+    }
+
+    ~Staging()
+    {
+        if (!m_done) {
+            std::error_code ignored;
+            fs::remove_all(m_path, ignored);
+            removeParents();
+        }
+    }
+
+    Staging(const Staging&) = delete;
+    Staging& operator=(const Staging&) = delete;
+
+    const std::string& path() const { return m_path; }
+
+    // Moves the built folder to target; an earlier installation there is set
+    // aside first and removed only when the new one is in place.
+    void moveTo(const fs::path& target, bool replace)
+    {
+        std::error_code error;
+        fs::path old;
+        if (replace) {
+            std::string pattern = (target.parent_path() /
+                                   ("." + target.filename().string() + ".rendo-sample-old-XXXXXX"))
+                                      .string();
+            if (mkdtemp(pattern.data()) == nullptr) {
+                throw SampleError("以前の導入先を退避できませんでした。",
+                                  std::error_code(errno, std::generic_category()).message());
+            }
+            old = pattern;
+            fs::rename(target, old, error);
+            if (error) {
+                fs::remove(old);
+                throw SampleError("以前の導入先を退避できませんでした。", error.message());
+            }
+        }
+        fs::rename(m_path, target, error);
+        if (error) {
+            if (!old.empty()) {
+                std::error_code ignored;
+                fs::rename(old, target, ignored);
+            }
+            throw SampleError("導入先 " + target.string() + " へ移動できませんでした。",
+                              error.message());
+        }
+        m_done = true;
+        if (!old.empty()) {
+            fs::remove_all(old, error);
+        }
+    }
+
+private:
+    void removeParents()
+    {
+        std::error_code ignored;
+        for (auto it = m_createdParents.rbegin(); it != m_createdParents.rend(); ++it) {
+            fs::remove(*it, ignored);
+        }
+    }
+
+    std::string m_path;
+    std::vector<fs::path> m_createdParents;
+    bool m_done = false;
+};
+
+std::string checkedTarget(const std::string& folder, const SampleOptions& options, bool& replace)
+{
+    if (TrimAll(folder).empty()) {
+        throw SampleError("導入先のフォルダが指定されていません。");
+    }
+    const std::string target = platform::absolutePath(folder);
+    if (platform::isBareRoot(target) || platform::isProtectedPath(target)) {
+        throw SampleError("システムのフォルダ " + target + " には作成できません。");
+    }
+    replace = false;
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(target, error);
+    if (fs::exists(status)) {
+        if (!fs::is_directory(status)) {
+            throw SampleError(target + " はフォルダではありません。");
+        }
+        if (!isEmptyDirectory(target)) {
+            if (!options.force) {
+                throw SampleError("フォルダ " + target +
+                                  " は空ではありません。\r以前の見本を置き換えるには --force "
+                                  "を指定してください。");
+            }
+            if (!isSampleInstallation(target, options.profile)) {
+                throw SampleError("フォルダ " + target +
+                                  " は見本の導入先ではないため、置き換えません。");
+            }
+        }
+        replace = true;
+    }
+    checkDataSegments(sampleLayout(target, options.profile));
+    return target;
+}
+
+}  // namespace
+
+SampleOptions::SampleOptions()
+{
+    FillDefaultProfile(profile);
+}
+
+bool isSampleInstallation(const std::string& folder, const TAppInfoRec& profile)
+{
+    const SampleLayout layout = sampleLayout(folder, profile);
+    std::error_code error;
+    return fs::is_regular_file(layout.registryFile, error) && isDirectory(layout.dataRoot);
+}
+
+SampleSummary createSampleInstallation(const std::string& folder, const SampleOptions& options)
+{
+    if (options.dataSets < 1 || options.assets < 0) {
+        throw SampleError("データの数と資産の数が正しくありません。");
+    }
+    checkSampleResources(options.resources);
+    bool replace = false;
+    const fs::path target = checkedTarget(folder, options, replace);
+
+    Staging staging(target, createParents(target.parent_path()));
+    const SampleLayout stage = sampleLayout(staging.path(), options.profile);
+    SampleSummary summary;
+    summary.layout = sampleLayout(target.string(), options.profile);
+    const SampleLayout& installed = summary.layout;
+
+    for (const std::string& path :
+         {stage.iniDir, stage.logDir, stage.workDir, stage.systemDir, stage.documents}) {
+        makeFolder(path);
+    }
+    writeRegistry(stage, options.profile);
+    writeApplicationSettings(stage, installed);
+    writeFirebirdRoot(stage, installed, options.resources);
+
+    std::vector<SampleDataListRow> dataList;
+    for (int number = 1; number <= options.dataSets; ++number) {
+        const SampleCompany company = makeSampleCompany(number, options.seed);
+        makeFolder(stage.dataFolder(number));
+        const auto started = std::chrono::steady_clock::now();
+        const std::vector<SampleAsset> assets =
+            makeSampleAssets(company, options.assets, options.seed);
+        const DataVersion version = createCompanyDatabase(stage.companyDatabase(number),
+                                                          options.resources, &company, assets);
+        summary.registerSeconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        writeDataInfo(stage.dataInfoFile(number), company, version);
+        dataList.push_back({company, installed.dataFolder(number), version});
+        summary.dataSets.push_back({number, installed.dataFolder(number), company.SHOUGOU,
+                                    company.KISHU, company.KIMATU, options.assets});
+    }
+    createSystemDatabase(stage.systemDatabase, options.resources, dataList);
+
+    staging.moveTo(target, replace);
+    return summary;
+}
+
+void createEmptyCompanyDatabase(const std::string& file, const SampleResources& resources)
+{
+    if (TrimAll(file).empty()) {
+        throw SampleError("会社データベースのファイル名が指定されていません。");
+    }
+    checkSampleResources(resources);
+    const fs::path path = platform::absolutePath(file);
+    std::error_code error;
+    if (fs::exists(fs::symlink_status(path, error))) {
+        throw SampleError("ファイル " + path.string() + " は既にあります。");
+    }
+    const std::vector<fs::path> created = createParents(path.parent_path());
+    try {
+        createCompanyDatabase(path.string(), resources);
+    } catch (...) {
+        for (auto it = created.rbegin(); it != created.rend(); ++it) {
+            fs::remove(*it, error);
+        }
+        throw;
+    }
+}
+
+}  // namespace rendo::sample

@@ -1,0 +1,97 @@
+#include "sample/SampleLayout.h"
+
+#include <cstdio>
+
+#include "platform/Paths.h"
+
+namespace rendo::sample {
+
+using platform::joinPath;
+
+std::string SampleLayout::dataFolder(int number) const
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "%.4d", number);
+    return joinPath(systemDir, name);
+}
+
+std::string SampleLayout::companyDatabase(int number) const
+{
+    return joinPath(dataFolder(number), dataFile);
+}
+
+std::string SampleLayout::dataInfoFile(int number) const
+{
+    std::string path = companyDatabase(number);
+    const std::size_t slash = path.rfind('/');
+    const std::size_t dot = path.rfind('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+        path.erase(dot);
+    }
+    return path + ".ini";
+}
+
+SampleLayout sampleLayout(const std::string& folder, const TAppInfoRec& profile)
+{
+    SampleLayout layout;
+    layout.folder = folder;
+    layout.registryFile = joinPath(folder, "registry.ini");
+    layout.commonAppData = joinPath(folder, "appdata");
+    layout.documents = joinPath(folder, "documents");
+    layout.dataRoot =
+        joinPath(layout.commonAppData, platform::normalizeStoredPath(profile.HomeDir));
+    layout.iniDir = joinPath(layout.dataRoot, "ini");
+    layout.logDir = joinPath(layout.dataRoot, "log");
+    layout.workDir = joinPath(layout.dataRoot, "temp");
+    layout.systemDir = joinPath(layout.dataRoot, "data");
+    layout.firebirdRoot = joinPath(layout.dataRoot, "firebird");
+    layout.firebirdLock = joinPath(layout.firebirdRoot, "lock");
+    layout.appIniFile = joinPath(layout.dataRoot, profile.AppName + ".ini");
+    layout.systemDatabase = joinPath(layout.systemDir, profile.DataDefFile);
+    layout.dataFile = profile.DataFile;
+    return layout;
+}
+
+std::string productRegistryKey(const TAppInfoRec& profile, int majorVersion)
+{
+    std::string base = profile.RegKey;
+    while (!base.empty() && base.front() == '\\') {
+        base.erase(0, 1);
+    }
+    std::string product = profile.ZaimuRegKey;
+    for (char& c : product) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    char version[16];
+    std::snprintf(version, sizeof version, "%.2d", majorVersion);
+    return base + "\\" + product + version;
+}
+
+std::vector<std::pair<std::string, std::string>> sampleEnvironment(const SampleLayout& layout)
+{
+    return {
+        {"RENDO_REGISTRY_FILE", layout.registryFile},
+        {"RENDO_COMMON_APPDATA", layout.commonAppData},
+        {"RENDO_DOCUMENTS_DIR", layout.documents},
+        {"FIREBIRD", layout.firebirdRoot},
+        {"FIREBIRD_LOCK", layout.firebirdLock},
+        {"TEMP", layout.workDir},
+    };
+}
+
+std::string shellQuoted(const std::string& value)
+{
+    std::string quoted = "'";
+    for (char c : value) {
+        if (c == '\'') {
+            quoted += "'\\''";
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "'";
+}
+
+}  // namespace rendo::sample
