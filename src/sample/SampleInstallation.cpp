@@ -242,7 +242,8 @@ public:
             old = pattern;
             fs::rename(target, old, error);
             if (error) {
-                fs::remove(old);
+                std::error_code ignored;
+                fs::remove(old, ignored);
                 throw SampleError("以前の導入先を退避できませんでした。", error.message());
             }
         }
