@@ -184,20 +184,29 @@ bool TDM::fnAccDatConnected(const std::string& host, const std::string& folder, 
     try {
         attachConnection(m_dat,
                          DatabaseName(state.ServerMode, host, dataFolder, kCompanyDatabaseFile));
-        if (recordOpen && m_bookkeeping.recordOpen) {
-            m_bookkeeping.recordOpen(*this, dataFolder);
-        }
-        return m_dat.attachment.isConnected();
     } catch (const fb::DatabaseError& error) {
         ReportDbError(error, "TDM.fnAccDatConnected", kDatConnectMessage, false);
         // A missing or locked file is no sign of damage.
         if (error.errorCode() != kIoError) {
             RunDataCheck(host, dataFolder, true, 0);
         }
+        return false;
     } catch (const std::exception& error) {
         ShowErrorDetail(kDatConnectMessage, error.what(), MessageKind::Error);
+        return false;
     }
-    return false;
+    // The database attached; a failure of the use recording is reported but
+    // is no sign of damage and does not undo the connection.
+    if (recordOpen && m_bookkeeping.recordOpen) {
+        try {
+            m_bookkeeping.recordOpen(*this, dataFolder);
+        } catch (const fb::DatabaseError& error) {
+            ReportDbError(error, "TDM.fnAccDatConnected", kDatConnectMessage, false);
+        } catch (const std::exception& error) {
+            ShowErrorDetail(kDatConnectMessage, error.what(), MessageKind::Error);
+        }
+    }
+    return m_dat.attachment.isConnected();
 }
 
 bool TDM::AccDatDisconnect(const std::string& folder, bool recordClose, bool updateList)

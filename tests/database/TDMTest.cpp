@@ -302,6 +302,25 @@ TEST_F(TDMTest, FailedBookkeepingStillReleasesTheConnection)
               std::string::npos);
 }
 
+TEST_F(TDMTest, FailedUseRecordingKeepsTheConnectionAndChecksNothing)
+{
+    companyDatabase();
+    TDM& module = DM();
+    int checks = 0;
+    DataCheckHook() = [&](const std::string&, const std::string&, bool) {
+        ++checks;
+        return 0;
+    };
+    ApplicationState().DataCheckSetting = 1;
+    module.bookkeeping().recordOpen = [](TDM&, const std::string&) {
+        throw fb::DatabaseError("lock conflict", -913, "40001", {335544345});
+    };
+    EXPECT_TRUE(module.fnAccDatConnected("", "", true));
+    EXPECT_TRUE(module.IBDatabaseDAT().isConnected());
+    EXPECT_EQ(checks, 0);
+    EXPECT_EQ(messages.shown().size(), 1u);
+}
+
 // ---- Failed company connections and the data check -------------------------
 
 struct DataCheckCase {
