@@ -1,0 +1,236 @@
+#include "database/LogonCheck.h"
+
+#include <charconv>
+
+#include "common/ApplicationSettings.h"
+#include "common/ApplicationState.h"
+#include "common/IniFile.h"
+#include "common/StringUtils.h"
+#include "database/ErrorReporter.h"
+#include "database/TDM.h"
+#include "database/firebird/Cursor.h"
+#include "database/firebird/DatabaseError.h"
+#include "database/firebird/Statement.h"
+#include "database/firebird/TransactionScope.h"
+
+namespace rendo {
+namespace {
+
+constexpr std::int32_t kFileAccessError = 335544344;
+constexpr std::int32_t kNetworkRequestFailed = 335544721;
+constexpr const char* kServerSettingsHint =
+    "[サーバー設定]ボタンを押して正しい情報を入力して下さい。";
+
+std::int32_t operatorNumber(std::string_view text)
+{
+    std::int32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size()) {
+        return 0;
+    }
+    return value;
+}
+
+// Logon steps on the system database; database errors propagate.
+LogonResult runLogon(TDM& module, std::int32_t number, std::string_view password,
+                     ConnectionKind kind)
+{
+    TSystemDef& state = ApplicationState();
+    fb::TransactionScope scope(module.IBTransactionDEF());
+    state.OperatorCode = 0;
+    auto query = module.CreateAccQuery("ACCDEF", false);
+    auto& logon = query->prepare(
+        "SELECT NUM,LOGINCODE,JOBLEVEL FROM "
+        "LOGONUSERTEST(:PCNAME,:GROUPID,:OPCODE,:APPVERSION,:PASWORD)");
+    logon.setString("PCNAME", state.PcName);
+    logon.setInt32("GROUPID", state.GroupId);
+    logon.setInt32("OPCODE", number);
+    logon.setInt32("APPVERSION", 2);
+    logon.setString("PASWORD", password);
+    std::int32_t answer = 0;
+    std::int32_t loginCode = 0;
+    std::int32_t jobLevel = 0;
+    {
+        auto cursor = logon.openCursor();
+        if (cursor.fetch()) {
+            answer = cursor.getInt32("NUM").value_or(0);
+            loginCode = cursor.getInt32("LOGINCODE").value_or(0);
+            jobLevel = cursor.getInt32("JOBLEVEL").value_or(0);
+        } else {
+            answer = -2;
+        }
+    }
+    scope.commit();
+
+    LogonResult result;
+    switch (answer) {
+        case -3:
+            result.outcome = LogonOutcome::Refused;
+            return result;
+        case -1:
+            result.outcome = LogonOutcome::WrongCodeOrPassword;
+            return result;
+        case 0:
+        case 1:
+            break;
+        default:
+            result.outcome = LogonOutcome::Unanswered;
+            return result;
+    }
+
+    fb::TransactionScope operatorScope(module.IBTransactionDEF());
+    state.OperatorCode = state.GroupId * 10000 + loginCode;
+    auto& select = query->prepare(
+        "SELECT OPNAME,JIMUSHO,OKINIIRI FROM OPERATOR\n"
+        "WHERE GROUPID=:GROUPID\nAND OPCODE=:OPCODE");
+    select.setInt32("GROUPID", state.GroupId);
+    select.setInt32("OPCODE", loginCode);
+    {
+        auto cursor = select.openCursor();
+        if (cursor.fetch()) {
+            state.OperatorName = cursor.getString("OPNAME").value_or(std::string());
+            state.Jimusho = cursor.getInt32("JIMUSHO").value_or(0) == 1;
+        }
+    }
+    state.OperatorNo = loginCode;
+    state.JobLevel = jobLevel;
+    state.MyNumberAdmin = false;
+    try {
+        auto& admin = query->prepare(
+            "SELECT MYNUMBER_ADM FROM OPERATOR\n"
+            "WHERE (GROUPID=:GROUPID) AND (OPCODE=:OPCODE)");
+        admin.setInt32("GROUPID", state.GroupId);
+        admin.setInt32("OPCODE", loginCode);
+        auto cursor = admin.openCursor();
+        if (cursor.fetch()) {
+            state.MyNumberAdmin = cursor.getInt32("MYNUMBER_ADM").value_or(0) == 1;
+        }
+    } catch (const fb::DatabaseError&) {
+        // An older system database without the column: not an administrator.
+    }
+    operatorScope.commit();
+    WriteIniValue(state.AppIniFile, "APPLICATION", "CONNECT", false,
+                  static_cast<std::int32_t>(kind));
+    result.outcome = LogonOutcome::Success;
+    return result;
+}
+
+}  // namespace
+
+LogonResult CheckLogon(TDM& module, ConnectionKind kind, std::string_view operatorCode,
+                       std::string_view password)
+{
+    TSystemDef& state = ApplicationState();
+    LogonResult result;
+
+    const IniFile settings(state.AppIniFile);
+    if (settings.hasReadError()) {
+        result.outcome = LogonOutcome::SettingsUnreadable;
+        return result;
+    }
+    const std::string_view section =
+        kind == ConnectionKind::Client ? settings::kServerSection : settings::kLocalSection;
+    state.ServerMode = kind == ConnectionKind::Client ? 1 : 0;
+    state.HostName = settings.readString(section, "HOSTNAME", "");
+    state.GoGlobal = settings.readString(section, "GOGLOBAL", "NO") == "YES";
+    // Kept as written: the database server's file system tells letter case.
+    state.SystemDir = settings.readString(section, "SYSDIR", "");
+    state.DbUser = ReadDbUser(settings, section);
+    state.DbPassword = ReadDbPassword(settings, section);
+    state.GroupMode = false;
+
+    const std::int32_t number = operatorNumber(operatorCode);
+    if (number <= 9) {
+        result.outcome = LogonOutcome::WrongCodeOrPassword;
+        return result;
+    }
+    if (kind == ConnectionKind::Client) {
+        if (state.HostName.empty()) {
+            result.outcome = LogonOutcome::NoServerName;
+            return result;
+        }
+        if (state.SystemDir.empty()) {
+            result.outcome = LogonOutcome::NoServerPath;
+            return result;
+        }
+    }
+
+    try {
+        if (module.IBTransactionDEF().isActive()) {
+            module.IBTransactionDEF().rollback();
+        }
+        if (module.IBDatabaseDEF().isConnected()) {
+            module.IBDatabaseDEF().detach();
+        }
+        module.fnAccDefConnected(state.HostName, 0);
+    } catch (const fb::DatabaseError& error) {
+        result.outcome = LogonOutcome::ConnectFailed;
+        result.errorCode = error.errorCode();
+        result.errorMessage = error.what();
+        return result;
+    } catch (const std::exception& error) {
+        result.outcome = LogonOutcome::ConnectFailed;
+        result.errorMessage = error.what();
+        return result;
+    }
+
+    const std::string failure =
+        "ログイン処理に失敗しました。\r" + state.AppDisplayName + "を終了します。";
+    try {
+        return runLogon(module, number, password, kind);
+    } catch (const fb::DatabaseError& error) {
+        ReportDbError(error, "TLogonBox.OKBtnClick", failure, false);
+        result.errorCode = error.errorCode();
+        result.errorMessage = error.what();
+    } catch (const std::exception& error) {
+        ShowErrorDetail(failure, error.what(), MessageKind::Error);
+        result.errorMessage = error.what();
+    }
+    result.outcome = LogonOutcome::Failed;
+    return result;
+}
+
+std::string LogonMessage(const LogonResult& result, ConnectionKind kind)
+{
+    switch (result.outcome) {
+        case LogonOutcome::Success:
+        case LogonOutcome::Unanswered:
+        case LogonOutcome::Failed:
+            return {};
+        case LogonOutcome::SettingsUnreadable:
+            return "iniファイルよりデータベース情報の取得に失敗しました。";
+        case LogonOutcome::WrongCodeOrPassword:
+            return "コードまたはパスワードが違います。\r正しいコードまたはパスワードを入力して下さ"
+                   "い。";
+        case LogonOutcome::NoServerName:
+            return std::string("データサーバーのコンピュータ名が設定されていません。\r") +
+                   kServerSettingsHint;
+        case LogonOutcome::NoServerPath:
+            return std::string("データサーバー上のデータパスが設定されていません。\r") +
+                   kServerSettingsHint;
+        case LogonOutcome::Refused:
+            return "指定したユーザーは既にシステムへログインしているため、ログインできませんでした"
+                   "。";
+        case LogonOutcome::ConnectFailed:
+            if (result.errorCode == kFileAccessError || result.errorCode == kNetworkRequestFailed) {
+                if (kind == ConnectionKind::StandAlone) {
+                    return "ログイン処理に失敗しました。以下の理由が考えられます。\r"
+                           "１）データファイルが見つからない。\r"
+                           "２）別のプロセスがデータファイルを使用中。";
+                }
+                return "ログイン処理に失敗しました。以下の理由が考えられます。\r"
+                       "１）サーバー上でFireBirdサービスが起動しているか確認して下さい。\r"
+                       "２）ログイン画面の[サーバー設定]"
+                       "ボタンを押して正しい情報が設定されているか確認"
+                       "して下さい。\r"
+                       "３）Windowsファイヤーウォール(市販のセキュリティソフト含む)が有効の場合は、"
+                       "このアプリケーションがサーバーと通信できる状態か確認して下さい。";
+            }
+            return "財務システムデータベースの接続処理に失敗しました。\r[例外内容]\r("
+                   "IBXエラーコード:" +
+                   std::to_string(result.errorCode) + ") " + result.errorMessage;
+    }
+    return {};
+}
+
+}  // namespace rendo

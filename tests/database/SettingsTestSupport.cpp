@@ -1,0 +1,96 @@
+#include "database/SettingsTestSupport.h"
+
+#include <filesystem>
+
+#include "common/ApplicationState.h"
+#include "database/DatabaseNames.h"
+#include "database/TDM.h"
+#include "database/firebird/Cursor.h"
+#include "database/firebird/Statement.h"
+#include "database/firebird/Transaction.h"
+#include "database/firebird/TransactionScope.h"
+#include "sample/SampleDatabases.h"
+#include "sample/SampleResources.h"
+#include "sample/SqlScript.h"
+
+namespace rendo::test {
+namespace {
+
+void runIn(fb::Transaction& transaction, const std::string& sql)
+{
+    fb::TransactionScope scope(transaction);
+    fb::Statement(transaction, sql).execute();
+    scope.commit();
+}
+
+std::string valueIn(fb::Transaction& transaction, const std::string& sql)
+{
+    fb::TransactionScope scope(transaction, fb::TransactionScope::OnFailure::Commit);
+    fb::Statement statement(transaction, sql);
+    auto cursor = statement.openCursor();
+    std::string value;
+    if (cursor.fetch()) {
+        value = cursor.getText(0u).value_or("<null>");
+        cursor.close();
+    }
+    scope.commit();
+    return value;
+}
+
+}  // namespace
+
+void SettingsTest::SetUp()
+{
+    ModuleTest::SetUp();
+    TSystemDef& state = ApplicationState();
+    state.DataDir = (folders.path() / "data").string();
+    state.SystemDir = (folders.path() / "system").string();
+    state.OperatorCode = 10000 * 10000 + 10;
+}
+
+void SettingsTest::connectCompany()
+{
+    const auto resources = sample::locateSampleResources();
+    const std::string folder = ApplicationState().DataDir;
+    std::filesystem::create_directories(folder);
+    sample::createCompanyDatabase(folder + "/" + std::string(kCompanyDatabaseFile), resources);
+    ASSERT_TRUE(DM().fnAccDatConnected("", folder, false));
+}
+
+void SettingsTest::connectSystem()
+{
+    const auto resources = sample::locateSampleResources();
+    const std::string folder = ApplicationState().SystemDir;
+    std::filesystem::create_directories(folder);
+    {
+        fb::Attachment attachment;
+        attachment.create(folder + "/" + std::string(kSystemDatabaseFile),
+                          fb::test::embeddedOptions());
+        sample::runSqlScriptFile(attachment, resources.scriptFolder + "/system.sql");
+        sample::runSqlScriptFile(attachment, resources.scriptFolder + "/system-base.sql");
+        attachment.detach();
+    }
+    ASSERT_TRUE(DM().fnAccDefConnected("", 1));
+}
+
+void SettingsTest::runOnCompany(const std::string& sql)
+{
+    runIn(DM().IBTransactionDAT(), sql);
+}
+
+void SettingsTest::runOnSystem(const std::string& sql)
+{
+    runIn(DM().IBTransactionDEF(), sql);
+}
+
+std::string SettingsTest::companyValue(const std::string& sql)
+{
+    return valueIn(DM().IBTransactionDAT(), sql);
+}
+
+std::string SettingsTest::systemValue(const std::string& sql)
+{
+    return valueIn(DM().IBTransactionDEF(), sql);
+}
+
+}  // namespace rendo::test
