@@ -140,7 +140,7 @@ std::string GetAppDataFolder(bool common)
     if (auto folder = platform::environmentValue("RENDO_USER_APPDATA")) {
         return ExcludeTrailingDelimiter(*folder);
     }
-    // The base directory specification ignores a relative XDG_DATA_HOME.
+    // The XDG base directory rules ignore a relative XDG_DATA_HOME.
     if (auto folder = platform::environmentValue("XDG_DATA_HOME");
         folder && folder->starts_with('/')) {
         return ExcludeTrailingDelimiter(*folder);
