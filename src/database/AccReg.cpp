@@ -5,6 +5,7 @@
 #include "common/ApplicationState.h"
 #include "common/TextHelpers.h"
 #include "database/ErrorReporter.h"
+#include "database/RecordCount.h"
 #include "database/TDM.h"
 #include "database/firebird/Cursor.h"
 #include "database/firebird/DatabaseError.h"
@@ -122,13 +123,7 @@ void PutAccReg(TDM& module, std::string_view group, std::string_view name, std::
         "WHERE (AGROUP=:AGROUP) AND (ACODE=:ACODE)");
     count.setString("AGROUP", group);
     count.setString("ACODE", name);
-    std::int64_t rows = 0;
-    {
-        auto cursor = count.openCursor();
-        if (cursor.fetch()) {
-            rows = cursor.getInt64("RECCNT").value_or(0);
-        }
-    }
+    const std::int64_t rows = FetchRecordCount(count);
     if (rows > 0) {
         auto& update = query->prepare(
             "UPDATE ACCREG SET ATEXT=:ATEXT\n"

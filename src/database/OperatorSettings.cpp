@@ -5,6 +5,7 @@
 #include "common/ApplicationState.h"
 #include "common/EraCalendar.h"
 #include "database/ErrorReporter.h"
+#include "database/RecordCount.h"
 #include "database/TDM.h"
 #include "database/firebird/Cursor.h"
 #include "database/firebird/DatabaseError.h"
@@ -380,13 +381,7 @@ bool SetSysIni(TDM& module, const TSysIniRec& record)
         fb::TransactionScope scope(query->transaction());
         auto& count = query->prepare("SELECT COUNT(REC) AS RECCNT FROM SYSTEMINI\nWHERE REC=:REC");
         count.setInt32("REC", record.REC);
-        std::int64_t rows = 0;
-        {
-            auto cursor = count.openCursor();
-            if (cursor.fetch()) {
-                rows = cursor.getInt64("RECCNT").value_or(0);
-            }
-        }
+        const std::int64_t rows = FetchRecordCount(count);
         auto& write =
             rows > 0 ? query->prepare(
                            "UPDATE SYSTEMINI SET RESERVE1=:RESERVE1,RESERVE2=:RESERVE2,"
@@ -463,13 +458,7 @@ bool PutStyle(TDM& module, std::int32_t opCode, std::string_view style, const St
             "WHERE OPCODE=:OPCODE AND STYLENAME=:STYLENAME");
         count.setInt32("OPCODE", opCode);
         count.setString("STYLENAME", style);
-        std::int64_t rows = 0;
-        {
-            auto cursor = count.openCursor();
-            if (cursor.fetch()) {
-                rows = cursor.getInt64("RECCNT").value_or(0);
-            }
-        }
+        const std::int64_t rows = FetchRecordCount(count);
         auto& write =
             rows > 0
                 ? query->prepare(

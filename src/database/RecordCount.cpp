@@ -1,0 +1,13 @@
+#include "database/RecordCount.h"
+
+#include "database/firebird/Cursor.h"
+
+namespace rendo {
+
+std::int64_t FetchRecordCount(fb::Statement& count)
+{
+    auto cursor = count.openCursor();
+    return cursor.fetch() ? cursor.getInt64("RECCNT").value_or(0) : 0;
+}
+
+}  // namespace rendo
