@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -9,31 +8,20 @@
 #include "database/DatabaseNames.h"
 #include "database/LogonCheck.h"
 #include "database/OperatorSettings.h"
+#include "database/PluginChildProcess.h"
 #include "database/SettingsTestSupport.h"
 #include "database/TDM.h"
 #include "platform/Environment.h"
 #include "platform/Paths.h"
 #include "sample/SampleDatabases.h"
 #include "sample/SampleResources.h"
-#include "support/FileText.h"
 
 namespace rendo {
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kSourceDir = RENDO_SOURCE_DIR;
-const std::string kUdrDir = RENDO_UDR_DIR;
 constexpr const char* kChildVariable = "RENDO_TEST_LOGON_ROOT";
-
-std::string quoted(const std::string& text)
-{
-    std::string result = "'";
-    for (const char c : text) {
-        result += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return result + "'";
-}
 
 class LogonCheckTest : public test::SettingsTest {
 protected:
@@ -63,27 +51,7 @@ protected:
         if (platform::environmentValue(kChildVariable)) {
             return true;
         }
-        if (!fs::exists(kUdrDir + "/librendo_fileop.so")) {
-            ADD_FAILURE() << kUdrDir << "/librendo_fileop.so is not built";
-            return false;
-        }
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        const std::string fullName = std::string(info->test_suite_name()) + "." + info->name();
-        const auto root = (folders.path() / "firebird").string();
-        const auto log = (folders.path() / "child.log").string();
-        const std::string makeRoot =
-            "bash -c " + quoted(". " + quoted(kSourceDir + "/db/firebird-root.bash") +
-                                " && firebird_root_create " + quoted(root) + " " + quoted(kUdrDir) +
-                                " && mkdir " + quoted(root + "/lock"));
-        EXPECT_EQ(std::system(makeRoot.c_str()), 0) << makeRoot;
-        const std::string run =
-            "FIREBIRD=" + quoted(root) + " FIREBIRD_LOCK=" + quoted(root + "/lock") + " " +
-            kChildVariable + "=1 " + quoted(platform::executablePath()) +
-            " --gtest_filter=" + quoted(fullName) + " >" + quoted(log) + " 2>&1";
-        const int status = std::system(run.c_str());
-        const std::string output = test::fileText(log);
-        EXPECT_EQ(status, 0) << output;
-        EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
+        test::runCurrentTestWithPluginRoot(folders.path(), kChildVariable);
         return false;
     }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "database/DatabaseTestSupport.h"
+#include "database/PluginChildProcess.h"
 #include "database/firebird/Attachment.h"
 #include "database/firebird/DatabaseError.h"
 #include "database/firebird/Statement.h"
@@ -132,15 +133,6 @@ std::vector<StatementEntry> loadEntries()
     return entries;
 }
 
-std::string quoted(const std::string& text)
-{
-    std::string result = "'";
-    for (const char c : text) {
-        result += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return result + "'";
-}
-
 std::uint64_t fnv1a(const std::string& bytes)
 {
     std::uint64_t hash = 14695981039346656037ull;
@@ -171,10 +163,10 @@ std::string templateDatabase(const std::string& kind, bool withUdr)
     }
     fs::create_directories(cache);
     const fs::path building = cache / (fb::test::uniqueName("building") + ".fdb");
-    std::string command = quoted(kSourceDir + "/db/create-database") + " " + kind + " " +
-                          quoted(building.string()) + " --base";
+    std::string command = test::shellQuoted(kSourceDir + "/db/create-database") + " " + kind + " " +
+                          test::shellQuoted(building.string()) + " --base";
     if (withUdr) {
-        command += " --udr " + quoted(kUdrDir);
+        command += " --udr " + test::shellQuoted(kUdrDir);
     }
     command += " >/dev/null";
     if (std::system(command.c_str()) != 0) {
@@ -217,32 +209,6 @@ private:
     std::map<std::string, std::unique_ptr<fb::Attachment>> m_attachments;
 };
 
-// The plugin is loaded by the embedded engine only when its configuration
-// root names the plugin's folder, and the engine reads that root once per
-// process: so this test runs again in a child process with such a root.
-void prepareInChildWithPlugin()
-{
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string fullName = std::string(test->test_suite_name()) + "." + test->name();
-    fb::test::TempFolder folder;
-    const auto root = (folder.path() / "firebird").string();
-    const auto log = (folder.path() / "child.log").string();
-    const std::string makeRoot =
-        "bash -c " +
-        quoted(". " + quoted(kSourceDir + "/db/firebird-root.bash") + " && firebird_root_create " +
-               quoted(root) + " " + quoted(kUdrDir) + " && mkdir " + quoted(root + "/lock"));
-    ASSERT_EQ(std::system(makeRoot.c_str()), 0) << makeRoot;
-    const std::string run = "FIREBIRD=" + quoted(root) +
-                            " FIREBIRD_LOCK=" + quoted(root + "/lock") + " " + kUdrRootVariable +
-                            "=" + quoted(root) + " " + quoted(platform::executablePath()) +
-                            " --gtest_filter=" + quoted(fullName) + " >" + quoted(log) + " 2>&1";
-    const int status = std::system(run.c_str());
-    const std::string output = test::fileText(log);
-    EXPECT_EQ(status, 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
-    EXPECT_EQ(output.find("SKIPPED"), std::string::npos) << output;
-}
-
 class ProgramStatementTest : public ::testing::TestWithParam<StatementEntry> {
 protected:
     static void SetUpTestSuite() { databases = std::make_unique<ProcessDatabases>(); }
@@ -263,7 +229,8 @@ TEST_P(ProgramStatementTest, Prepares)
             GTEST_SKIP() << "needs the server plugin, and " << kUdrDir
                          << "/librendo_fileop.so is not built";
         }
-        prepareInChildWithPlugin();
+        fb::test::TempFolder folder;
+        test::runCurrentTestWithPluginRoot(folder.path(), kUdrRootVariable);
         return;
     }
 
