@@ -1,17 +1,14 @@
 #include "common/IniFile.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <cstdlib>
-#include <filesystem>
 #include <limits>
 #include <system_error>
 
+#include "common/AtomicFile.h"
 #include "common/Cp932.h"
 
 namespace rendo {
@@ -228,89 +225,11 @@ ReadOutcome readWholeFile(const std::string& fileName, std::string& bytes, int& 
     }
 }
 
-bool writeAll(int fd, std::string_view bytes)
+bool saveAtomically(const std::string& fileName, std::string_view bytes, std::string& error)
 {
-    while (!bytes.empty()) {
-        ssize_t count = ::write(fd, bytes.data(), bytes.size());
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        if (count == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(count));
-    }
-    return true;
-}
-
-// Writes the bytes beside the target, syncs them and renames them over the
-// target, so that a reader sees the old file or the new one, never a part.
-// A file that others share (a data set's information file) must keep its
-// owner and group, and a link must keep pointing at it: the new file goes
-// beside the real target and takes over its owner and permissions. The
-// folder must be writable; a file is never rewritten in place, where a full
-// disk would leave half of it.
-bool saveAtomically(const std::string& linkOrFileName, std::string_view bytes, std::string& error)
-{
-    static std::atomic<unsigned> counter{0};
-    const std::string what = "INIファイルを保存できません: " + linkOrFileName + ": ";
-
-    std::string fileName = linkOrFileName;
-    if (char* resolved = ::realpath(linkOrFileName.c_str(), nullptr)) {
-        fileName = resolved;
-        std::free(resolved);
-    }
-    struct stat targetStat {};
-    const bool targetExists = ::stat(fileName.c_str(), &targetStat) == 0;
-
-    std::string tempName;
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        tempName = fileName + ".tmp" + std::to_string(::getpid()) + "-" +
-                   std::to_string(counter.fetch_add(1));
-        // The creation mode leaves the user's umask in force for a new file.
-        fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) {
-            error = what + systemMessage(errno);
-            return false;
-        }
-    }
-    if (fd < 0) {
-        error = what + systemMessage(EEXIST);
+    if (int code = writeFileAtomically(fileName, bytes); code != 0) {
+        error = "INIファイルを保存できません: " + fileName + ": " + systemMessage(code);
         return false;
-    }
-    FileDescriptor file(fd);
-    auto fail = [&](int code) {
-        if (file.get() >= 0) {
-            ::close(file.release());
-        }
-        ::unlink(tempName.c_str());
-        error = what + systemMessage(code);
-        return false;
-    };
-    if (targetExists) {
-        // Keep owner, group and permissions of the file we replace; an
-        // ordinary user may only keep the group, and only when a member.
-        if (::fchown(file.get(), targetStat.st_uid, targetStat.st_gid) != 0) {
-            (void)::fchown(file.get(), static_cast<uid_t>(-1), targetStat.st_gid);
-        }
-        (void)::fchmod(file.get(), targetStat.st_mode & 07777);
-    }
-    if (!writeAll(file.get(), bytes) || ::fsync(file.get()) != 0 || ::close(file.release()) != 0) {
-        return fail(errno);
-    }
-    if (::rename(tempName.c_str(), fileName.c_str()) != 0) {
-        return fail(errno);
-    }
-    // Make the rename itself durable; the file is already in place if this fails.
-    std::string folder = std::filesystem::path(fileName).parent_path().string();
-    FileDescriptor dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_CLOEXEC));
-    if (dir.get() >= 0) {
-        (void)::fsync(dir.get());
     }
     return true;
 }

@@ -39,7 +39,8 @@ constexpr const char* kHelp = R"HELP(使い方: rendo-sample <コマンド> [オ
   --help
       この説明を表示します。
 
-  ログイン: オペレータコード 10、パスワード admin (管理者)
+  ログイン: オペレータコード 10、パスワード admin (管理者、全データの権限)
+            オペレータコード 20、パスワード user20 (一般 太郎、0001 のデータのみ)
   失敗したときは終了コード 2 で終わります。
 
 Usage: rendo-sample <command> [options]
@@ -62,7 +63,8 @@ Usage: rendo-sample <command> [options]
   --help
       Shows this text.
 
-  Logon: operator code 10, password admin.
+  Logon: operator code 10, password admin (administrator, every data set);
+         operator code 20, password user20 (clerk, data set 0001 only).
   Exits with status 2 on failure.
 )HELP";
 
@@ -174,7 +176,8 @@ void printCreated(const SampleSummary& summary, std::ostream& out)
     }
     out << "  会社データの作成時間: " << std::fixed << std::setprecision(2)
         << summary.registerSeconds << " 秒\n"
-        << "ログイン: オペレータコード 10、パスワード admin\n"
+        << "ログイン: オペレータコード 10、パスワード admin (全データ)、"
+           "オペレータコード 20、パスワード user20 (0001 のみ)\n"
         << "環境変数: eval \"$(rendo-sample env " << shellQuoted(summary.layout.folder) << ")\"\n";
 }
 

@@ -305,6 +305,14 @@ struct Draft {
     int uses200 = -1;
     bool enteredRevisedCost = false;
     bool residualGuarantee = false;
+    // >= 0: book value plus the year's depreciation is 5% of the cost plus
+    // this many yen (old rules only).
+    std::int64_t fivePercentExcess = -1;
+    // The optional columns (flags, special and adjusted amounts) NULL.
+    bool nullOptional = false;
+    bool nullAmounts = false;
+    bool missingAccount = false;
+    std::string_view account;  // empty: the kind's
     std::string_view name;
 };
 
@@ -387,7 +395,7 @@ public:
         const AssetKind& kind = kinds()[draft.kind];
         SampleAsset asset;
         asset.KANRI = static_cast<std::int32_t>((draft.kind + 1) * 10'000) + ++m_serial[draft.kind];
-        asset.account = std::string(kind.account);
+        asset.account = std::string(draft.account.empty() ? kind.account : draft.account);
         asset.GSHOUHOU = draft.method;
         asset.SYUTODATE = draft.acquired;
         asset.TAIYOUYY = draft.life;
@@ -419,6 +427,9 @@ public:
                 smallAmount(draft, amounts);
                 break;
         }
+        if (draft.fivePercentExcess >= 0) {
+            atFivePercent(draft, amounts);
+        }
         asset.KISOKIN = Amount::fromYen(amounts.base);
         asset.SYOURITU = thousandths(amounts.rate);
         asset.FUTUSYOUKIN = Amount::fromYen(amounts.ordinary);
@@ -435,6 +446,28 @@ public:
         }
         optionalZeros(asset);
         note(asset);
+        if (draft.nullOptional) {
+            asset.WARISYOUKIN.reset();
+            asset.TEIRITU250.reset();
+            asset.TEIRITU200.reset();
+            asset.SYUTOKUKAGAKUCHOSEI.reset();
+            asset.KAITEISYUTOKUKAGAKU.reset();
+            asset.ISINPKAITEISYUTOKUKAGAKU.reset();
+            asset.KAITEISYUTOKUKAGAKU_INPUT.reset();
+            asset.ZANKAHOSYOUGAKU.reset();
+        }
+        if (draft.nullAmounts) {
+            asset.nullAmounts = true;
+            asset.SYUTOKIN = Amount();
+            asset.MATUMISYOUKIN = Amount();
+            asset.SYOUKINKEI = Amount();
+            asset.KISOKIN = Amount();
+            asset.FUTUSYOUKIN = Amount();
+        }
+        if (draft.missingAccount) {
+            asset.account.clear();
+            asset.KCODE = kMissingAccountCode;
+        }
         return asset;
     }
 
@@ -558,6 +591,20 @@ private:
         out.ordinary = std::max<std::int64_t>(out.ordinary, 0);
         out.closing = out.base - out.ordinary;
         specialDepreciation(draft, before, out);
+    }
+
+    // The old rules' last years: the yearly part of the rest, with the
+    // year's opening value at 5% of the cost (truncated) plus the excess.
+    static void atFivePercent(const Draft& draft, Amounts& out)
+    {
+        const std::int64_t floor = draft.cost * 5 / 100;
+        const std::int64_t opening = floor + draft.fivePercentExcess;
+        out.extra = 0;
+        out.ordinary = std::clamp<std::int64_t>((floor - 1) / 5, 0, opening);
+        out.closing = opening - out.ordinary;
+        if (draft.method == 2) {
+            out.base = opening;
+        }
     }
 
     // A first-year special depreciation of machines now and then.
@@ -736,6 +783,21 @@ Draft drawDraft(const SampleCompany& company, SampleRandom& random)
     return draft;
 }
 
+// A row of the showcase; the cost, and the name when none is given, drawn.
+Draft showcaseDraft(Kind kind, int method, Era era, Date acquired, int life, std::string_view name,
+                    SampleRandom& random)
+{
+    Draft d;
+    d.kind = kind;
+    d.method = method;
+    d.era = era;
+    d.acquired = acquired;
+    d.life = life;
+    d.cost = drawCost(kinds()[kind], random);
+    d.name = name.empty() ? random.pick(kinds()[kind].names) : name;
+    return d;
+}
+
 // The first rows: one of each case, the six methods first.
 std::vector<Draft> showcase(const SampleCompany& company, SampleRandom& random)
 {
@@ -743,15 +805,7 @@ std::vector<Draft> showcase(const SampleCompany& company, SampleRandom& random)
     const Date lastYear = addMonths(company.KISHU, -12);
     auto draft = [&](Kind kind, int method, Era era, Date acquired, int life,
                      std::string_view name) {
-        Draft d;
-        d.kind = kind;
-        d.method = method;
-        d.era = era;
-        d.acquired = acquired;
-        d.life = life;
-        d.cost = drawCost(kinds()[kind], random);
-        d.name = name.empty() ? random.pick(kinds()[kind].names) : name;
-        return d;
+        return showcaseDraft(kind, method, era, acquired, life, name, random);
     };
     std::vector<Draft> rows{
         draft(Building, 1, Era::Old, ymd(1998, 7, 15), 38, ""),
@@ -776,6 +830,46 @@ std::vector<Draft> showcase(const SampleCompany& company, SampleRandom& random)
     rows[10].uses200 = 1;
     rows[11].enteredRevisedCost = true;
     rows[11].keeps250 = 0;
+    return rows;
+}
+
+// The rows after the first dozen, from a stream of their own so that the
+// first rows stay as they were before these were added.
+std::vector<Draft> moreShowcase(const SampleCompany& company, SampleRandom& random)
+{
+    const Kind machine = company.isMedicalCorporation() ? MedicalEquipment : Machine;
+    auto draft = [&](Kind kind, int method, Era era, Date acquired, int life,
+                     std::string_view name) {
+        return showcaseDraft(kind, method, era, acquired, life, name, random);
+    };
+    std::vector<Draft> rows{
+        draft(Structure, 1, Era::Old, ymd(1996, 5, 10), 10, ""),
+        draft(Structure, 1, Era::Old, ymd(1996, 5, 10), 10, ""),
+        draft(Equipment, 2, Era::Old, ymd(1999, 8, 20), 6, ""),
+        draft(Equipment, 2, Era::Old, ymd(1999, 8, 20), 6, ""),
+        draft(machine, 2, Era::Rate200, ymd(2012, 4, 10), 8, ""),
+        draft(Vehicle, 2, Era::Rate200, ymd(2015, 7, 1), 5, ""),
+        draft(SmallAmount, 5, Era::Rate200, company.KIMATU, 4, ""),
+        draft(SmallAmount, 5, Era::Rate200, company.KISHU.addDays(-1), 4, ""),
+        // "A4 " and double-byte characters: the seventh spans bytes 16-17.
+        draft(SmallAmount, 5, Era::Rate200, company.KISHU.addDays(30), 4,
+              "A4 ドキュメントスキャナー"),
+        draft(Software, 1, Era::Rate200, ymd(2022, 1, 15), 5, ""),
+        draft(Equipment, 1, Era::Rate200, ymd(2017, 11, 1), 6, "旧科目の応接セット"),
+    };
+    // Costs whose 5% has a fraction, which the comparison truncates.
+    for (std::size_t i = 0; i < 4; ++i) {
+        rows[i].cost = i < 2 ? 1'234'567 : 2'345'678;
+        rows[i].fivePercentExcess = static_cast<std::int64_t>(i % 2);
+    }
+    rows[4].keeps250 = 1;
+    rows[4].uses200 = 1;
+    rows[5].nullOptional = true;
+    // 20 bytes, "機" across bytes 16-17.
+    rows[8].account = "工具器具備品(IT機器)";
+    rows[9].nullOptional = true;
+    rows[9].nullAmounts = true;
+    rows[10].missingAccount = true;
     return rows;
 }
 
@@ -850,6 +944,9 @@ SampleCompany makeSampleCompany(int number, std::uint32_t seed)
         company.KAISI = addMonths(company.KISHU, 3);
         company.KAISINO = 4;
     }
+    if (number == 4) {
+        company.ACCVERSION = DataVersion{7, 9, 0};
+    }
     return company;
 }
 
@@ -871,6 +968,33 @@ std::vector<std::string> sampleSystemAccounts(const SampleCompany& company)
     return {"給料", "賞与", "賞与引当金繰入額", "退職給付費用", "前期繰越利益"};
 }
 
+std::vector<SampleBranch> sampleBranches(const SampleCompany& company)
+{
+    if (company.isMedicalCorporation()) {
+        return {{"001", "本院"}, {"002", "第二診療所"}};
+    }
+    return {{"001", "本店"}, {"002", "大阪支店"}, {"003", "福岡営業所"}};
+}
+
+std::vector<SampleOperator> sampleOperators()
+{
+    SampleOperator clerk;
+    clerk.OPCODE = 20;
+    clerk.OPNAME = "一般 太郎";
+    clerk.OPKANA = "ｲｯﾊﾟﾝ ﾀﾛｳ";
+    clerk.JOBLEVEL = 1;
+    clerk.password = "user20";
+    return {clerk};
+}
+
+std::vector<SampleLicense> sampleLicenses(const SampleCompany& company)
+{
+    if (company.number != 1) {
+        return {};
+    }
+    return {{10000 * 10000 + 20, "001", {"001", "002"}}};
+}
+
 std::vector<SampleAsset> makeSampleAssets(const SampleCompany& company, int count,
                                           std::uint32_t seed)
 {
@@ -878,7 +1002,11 @@ std::vector<SampleAsset> makeSampleAssets(const SampleCompany& company, int coun
     AssetMaker maker(company, random);
     std::vector<SampleAsset> assets;
     assets.reserve(static_cast<std::size_t>(std::max(count, 0)));
-    const std::vector<Draft> first = showcase(company, random);
+    std::vector<Draft> first = showcase(company, random);
+    SampleRandom moreRandom(
+        streamSeed(seed, 0x20000u + static_cast<std::uint32_t>(company.number)));
+    const std::vector<Draft> more = moreShowcase(company, moreRandom);
+    first.insert(first.end(), more.begin(), more.end());
     for (int i = 0; i < count; ++i) {
         if (static_cast<std::size_t>(i) < first.size()) {
             assets.push_back(maker.make(first[static_cast<std::size_t>(i)]));

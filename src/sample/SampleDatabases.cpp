@@ -84,6 +84,36 @@ void insertOffice(fb::Transaction& transaction)
     insert.execute();
 }
 
+// SYSTEMINI row 20: the operators' rights are their own (not every data set
+// for everyone).
+void insertRightsSetting(fb::Transaction& transaction)
+{
+    fb::Statement insert(
+        transaction,
+        "INSERT INTO SYSTEMINI(REC,RESERVE1,RESERVE2,RESERVE3,RESERVE4,RESERVE5,SSTR) "
+        "VALUES(20,0,0,0,0,0,'')");
+    insert.execute();
+}
+
+void insertOperators(fb::Transaction& transaction)
+{
+    fb::Statement insert(transaction,
+                         "INSERT INTO OPERATOR(GROUPID,OPCODE,OPNAME,OPKANA,JOBLEVEL,JIMUSHO,"
+                         "MYNUMBER_ADM,PASHASH) VALUES(:GROUPID,:OPCODE,:OPNAME,:OPKANA,:JOBLEVEL,"
+                         ":JIMUSHO,:MYNUMBER_ADM,PASSWORD_HASH(:PASWORD))");
+    for (const SampleOperator& op : sampleOperators()) {
+        insert.setInt32("GROUPID", kGroupId);
+        insert.setInt32("OPCODE", op.OPCODE);
+        insert.setString("OPNAME", op.OPNAME);
+        insert.setString("OPKANA", op.OPKANA);
+        insert.setInt32("JOBLEVEL", op.JOBLEVEL);
+        insert.setInt32("JIMUSHO", op.JIMUSHO);
+        insert.setInt32("MYNUMBER_ADM", op.MYNUMBER_ADM);
+        insert.setString("PASWORD", op.password);
+        insert.execute();
+    }
+}
+
 void insertDataList(fb::Transaction& transaction, const std::vector<SampleDataListRow>& rows)
 {
     fb::Statement insert(
@@ -202,6 +232,45 @@ std::map<std::string, std::int32_t> ensureAccounts(fb::Transaction& transaction,
     return codes;
 }
 
+void insertBranches(fb::Transaction& transaction, const SampleCompany& company)
+{
+    fb::Statement insert(transaction,
+                         "INSERT INTO SISETUMST(SCODE,SNAME,SIWAKECOUNT) VALUES(:SCODE,:SNAME,0)");
+    for (const SampleBranch& branch : sampleBranches(company)) {
+        insert.setString("SCODE", branch.SCODE);
+        insert.setString("SNAME", branch.SNAME);
+        insert.execute();
+    }
+}
+
+void insertLicenses(fb::Transaction& transaction, const SampleCompany& company)
+{
+    fb::Statement start(transaction,
+                        "INSERT INTO OPDEFSISETU(OPCODE,SCODE) VALUES(:OPCODE,:SCODE)");
+    fb::Statement branch(transaction, "INSERT INTO OPLICENSE(OPCODE,SCODE) VALUES(:OPCODE,:SCODE)");
+    for (const SampleLicense& license : sampleLicenses(company)) {
+        start.setInt32("OPCODE", license.OPCODE);
+        start.setString("SCODE", license.startBranch);
+        start.execute();
+        for (const std::string& code : license.branches) {
+            branch.setInt32("OPCODE", license.OPCODE);
+            branch.setString("SCODE", code);
+            branch.execute();
+        }
+    }
+}
+
+void updateVersion(fb::Transaction& transaction, const DataVersion& version)
+{
+    fb::Statement update(
+        transaction,
+        "UPDATE ACCVERSION SET MAJOR=:MAJOR,MINOR1=:MINOR1,MINOR2=:MINOR2 WHERE REC=1");
+    update.setInt32("MAJOR", version.major);
+    update.setInt32("MINOR1", version.minor1);
+    update.setInt32("MINOR2", version.minor2);
+    update.execute();
+}
+
 // Registry values of the depreciation settings the program only checks for.
 void insertRegistryValues(fb::Transaction& transaction)
 {
@@ -270,12 +339,17 @@ void insertAssets(fb::Transaction& transaction, const std::map<std::string, std:
         ":WARISYOUKIN,:TEIRITU250,:TEIRITU200,:SYUTOKUKAGAKUCHOSEI,:KAITEISYUTOKUKAGAKU,"
         ":ISINPKAITEISYUTOKUKAGAKU,:KAITEISYUTOKUKAGAKU_INPUT,:ZANKAHOSYOUGAKU,:BIKOU)");
     for (const SampleAsset& asset : assets) {
-        const auto code = codes.find(asset.account);
-        if (code == codes.end()) {
-            throw SampleError("勘定科目「" + asset.account + "」が会社データベースにありません。");
+        std::int32_t accountCode = asset.KCODE.value_or(0);
+        if (!asset.KCODE) {
+            const auto code = codes.find(asset.account);
+            if (code == codes.end()) {
+                throw SampleError("勘定科目「" + asset.account +
+                                  "」が会社データベースにありません。");
+            }
+            accountCode = code->second;
         }
         insert.setInt32("KANRI", asset.KANRI);
-        insert.setInt32("KCODE", code->second);
+        insert.setInt32("KCODE", accountCode);
         setOptional(insert, "MEISYOU", asset.MEISYOU, setText);
         insert.setInt32("GSHOUHOU", asset.GSHOUHOU);
         if (asset.SYUTODATE) {
@@ -286,12 +360,19 @@ void insertAssets(fb::Transaction& transaction, const std::map<std::string, std:
         insert.setInt32("TAIYOUYY", asset.TAIYOUYY);
         insert.setInt32("SYOUKIKANSTR", asset.SYOUKIKANSTR);
         insert.setInt32("SYOUKIKANEND", asset.SYOUKIKANEND);
-        insert.setAmount("SYUTOKIN", asset.SYUTOKIN);
-        insert.setAmount("MATUMISYOUKIN", asset.MATUMISYOUKIN);
-        insert.setAmount("SYOUKINKEI", asset.SYOUKINKEI);
-        insert.setAmount("KISOKIN", asset.KISOKIN);
+        for (const auto& [name, value] :
+             {std::pair<const char*, const Amount&>{"SYUTOKIN", asset.SYUTOKIN},
+              {"MATUMISYOUKIN", asset.MATUMISYOUKIN},
+              {"SYOUKINKEI", asset.SYOUKINKEI},
+              {"KISOKIN", asset.KISOKIN},
+              {"FUTUSYOUKIN", asset.FUTUSYOUKIN}}) {
+            if (asset.nullAmounts) {
+                insert.setNull(name);
+            } else {
+                insert.setAmount(name, value);
+            }
+        }
         insert.setAmount("SYOURITU", rateAsAmount(asset.SYOURITU));
-        insert.setAmount("FUTUSYOUKIN", asset.FUTUSYOUKIN);
         setOptional(insert, "WARISYOUKIN", asset.WARISYOUKIN, setAmount);
         setOptional(insert, "TEIRITU250", asset.TEIRITU250, setInt);
         setOptional(insert, "TEIRITU200", asset.TEIRITU200, setInt);
@@ -340,11 +421,13 @@ void createSystemDatabase(const std::string& file, const SampleResources& resour
         try {
             fb::Transaction transaction(database);
             fb::TransactionScope scope(transaction);
+            insertOperators(transaction);
+            insertRightsSetting(transaction);
             insertDataList(transaction, dataList);
             insertOffice(transaction);
             scope.commit();
         } catch (const fb::DatabaseError& e) {
-            failed("データリストを書き込めませんでした。", e);
+            failed("オペレータとデータリストを書き込めませんでした。", e);
         }
     });
 }
@@ -362,6 +445,11 @@ DataVersion createCompanyDatabase(const std::string& file, const SampleResources
                 fb::Transaction transaction(database);
                 fb::TransactionScope scope(transaction);
                 updateCompanySettings(transaction, *company);
+                if (company->ACCVERSION) {
+                    updateVersion(transaction, *company->ACCVERSION);
+                }
+                insertBranches(transaction, *company);
+                insertLicenses(transaction, *company);
                 const auto codes = ensureAccounts(transaction, *company);
                 insertRegistryValues(transaction);
                 insertAssets(transaction, codes, assets);

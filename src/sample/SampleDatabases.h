@@ -8,13 +8,6 @@
 
 namespace rendo::sample {
 
-// The schema version a company database was created with (ACCVERSION).
-struct DataVersion {
-    int major = 0;
-    int minor1 = 0;
-    int minor2 = 0;
-};
-
 // The product version label of a data version, as the data list and the
 // information file show it: "%d版" of the major version plus 8.
 std::string dataVersionLabel(const DataVersion& version);
@@ -27,15 +20,17 @@ struct SampleDataListRow {
 };
 
 // The system database from system.sql, system-base.sql (operator 10,
-// password "admin") and the plugin's procedures, with the data list rows and
-// the office of the installation. The file must not exist; on failure it is
-// removed again. Throws SampleError.
+// password "admin") and the plugin's procedures, with the further operators
+// (sampleOperators, passwords hashed by the plugin, which the engine must
+// load), the data list rows and the office of the installation. The file must not exist; on failure
+// it is removed again. Throws SampleError.
 void createSystemDatabase(const std::string& file, const SampleResources& resources,
                           const std::vector<SampleDataListRow>& dataList);
 
 // A company database from company.sql and company-base.sql. With a company,
-// its settings and accounts replace the base ones and the assets fill the
-// register (one transaction, one prepared INSERT). The file must not exist;
+// its settings, accounts, branches, operator licenses and data version
+// replace the base ones and the assets fill the register (one transaction,
+// one prepared INSERT). The file must not exist;
 // on failure it is removed again. Throws SampleError.
 DataVersion createCompanyDatabase(const std::string& file, const SampleResources& resources,
                                   const SampleCompany* company = nullptr,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -41,6 +42,7 @@ std::uint64_t digestOf(const std::vector<SampleAsset>& assets)
     for (const SampleAsset& a : assets) {
         digest.add(std::to_string(a.KANRI));
         digest.add(a.account);
+        integer(a.KCODE);
         digest.add(a.MEISYOU.value_or("NULL"));
         integer(a.GSHOUHOU);
         digest.add(a.SYUTODATE ? std::to_string(a.SYUTODATE->serial()) : "NULL");
@@ -62,6 +64,7 @@ std::uint64_t digestOf(const std::vector<SampleAsset>& assets)
         amount(a.KAITEISYUTOKUKAGAKU_INPUT);
         amount(a.ZANKAHOSYOUGAKU);
         digest.add(a.BIKOU.value_or("NULL"));
+        digest.add(a.nullAmounts ? "amounts NULL" : "");
     }
     return digest.value();
 }
@@ -88,7 +91,7 @@ TEST(SampleDataTest, TheRegisterOfASeedIsFixed)
 {
     const SampleCompany company = makeSampleCompany(1, kDefaultSeed);
     EXPECT_EQ(company.SHOUGOU, "株式会社山田製作所");
-    EXPECT_EQ(digestOf(makeSampleAssets(company, 300, kDefaultSeed)), 202535141832795036u);
+    EXPECT_EQ(digestOf(makeSampleAssets(company, 300, kDefaultSeed)), 11154649937084413373u);
 }
 
 TEST(SampleDataTest, MoreAssetsOnlyAppendRows)
@@ -196,6 +199,96 @@ TEST(SampleDataTest, TheFirstRowsShowEveryCase)
     }
 }
 
+// The rows after the first dozen: each boundary of the schedules once.
+TEST(SampleDataTest, TheNextRowsShowTheBoundaries)
+{
+    const Date oldEnd = ymd(2007, 4, 1);
+    const Date rate200 = ymd(2012, 4, 1);
+    // Book value plus the year's depreciation against 5% of the cost, in
+    // whole yen with the fraction dropped.
+    auto overFivePercent = [](const SampleAsset& a) {
+        const std::int64_t cost = a.SYUTOKIN.units() / 10'000;
+        return (a.MATUMISYOUKIN + a.SYOUKINKEI).units() / 10'000 - cost * 5 / 100;
+    };
+    auto longAt16 = [](const std::string& text) {
+        const std::string bytes = bytesOf(text);
+        return bytes.size() > 16 && IsLeadByteAt(bytes, 16);
+    };
+    for (int number : {1, 3}) {
+        SCOPED_TRACE(number);
+        const SampleCompany company = makeSampleCompany(number, 3);
+        const auto all = makeSampleAssets(company, 24, 3);
+        ASSERT_EQ(all.size(), 24u);
+        const std::vector<SampleAsset> rows(all.begin() + 13, all.end());
+        struct Case {
+            const char* name;
+            std::function<bool(const SampleAsset&)> shows;
+        };
+        const std::vector<Case> cases{
+            {"old straight-line at 5%",
+             [&](const SampleAsset& a) {
+                 return a.GSHOUHOU == 1 && *a.SYUTODATE < oldEnd && overFivePercent(a) == 0 &&
+                        a.SYUTOKIN.units() % 200'000 != 0;
+             }},
+            {"old straight-line one yen above 5%",
+             [&](const SampleAsset& a) {
+                 return a.GSHOUHOU == 1 && *a.SYUTODATE < oldEnd && overFivePercent(a) == 1;
+             }},
+            {"old declining-balance at 5%",
+             [&](const SampleAsset& a) {
+                 return a.GSHOUHOU == 2 && *a.SYUTODATE < oldEnd && overFivePercent(a) == 0 &&
+                        a.SYUTOKIN.units() % 200'000 != 0;
+             }},
+            {"old declining-balance one yen above 5%",
+             [&](const SampleAsset& a) {
+                 return a.GSHOUHOU == 2 && *a.SYUTODATE < oldEnd && overFivePercent(a) == 1;
+             }},
+            {"both rate flags after the 200% date",
+             [&](const SampleAsset& a) {
+                 return a.GSHOUHOU == 2 && *a.SYUTODATE >= rate200 && a.TEIRITU250 == 1 &&
+                        a.TEIRITU200 == 1;
+             }},
+            {"declining-balance with NULL flags and amounts",
+             [&](const SampleAsset& a) {
+                 return a.GSHOUHOU == 2 && !a.TEIRITU250 && !a.TEIRITU200 &&
+                        !a.KAITEISYUTOKUKAGAKU && !a.ISINPKAITEISYUTOKUKAGAKU && !a.WARISYOUKIN;
+             }},
+            {"small amount on the last day of the year",
+             [&](const SampleAsset& a) {
+                 return a.GSHOUHOU == 5 && a.SYUTODATE == company.KIMATU;
+             }},
+            {"small amount on the day before the year",
+             [&](const SampleAsset& a) {
+                 return a.GSHOUHOU == 5 && a.SYUTODATE == company.KISHU.addDays(-1);
+             }},
+            {"small amount with account and name split inside a character",
+             [&](const SampleAsset& a) {
+                 return a.GSHOUHOU == 5 && *a.SYUTODATE >= company.KISHU &&
+                        *a.SYUTODATE <= company.KIMATU && longAt16(a.account) &&
+                        longAt16(a.MEISYOU.value_or(""));
+             }},
+            {"NULL year amounts",
+             [&](const SampleAsset& a) {
+                 return a.nullAmounts && a.SYUTOKIN.isZero() && a.SYOUKINKEI.isZero() &&
+                        a.KISOKIN.isZero() && a.FUTUSYOUKIN.isZero() && a.MATUMISYOUKIN.isZero();
+             }},
+            {"an account code without account",
+             [&](const SampleAsset& a) {
+                 return a.account.empty() && a.KCODE == kMissingAccountCode && a.SYUTODATE;
+             }},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), c.shows));
+        }
+        // The drawn rows never have them.
+        const auto drawn = makeSampleAssets(company, 1000, 3);
+        EXPECT_EQ(std::count_if(drawn.begin(), drawn.end(),
+                                [](const SampleAsset& a) { return a.nullAmounts || a.KCODE; }),
+                  2);
+    }
+}
+
 // What a register of real size brings now and then, and what it never breaks.
 TEST(SampleDataTest, ALargeRegisterHasTheRareCasesAndKeepsTheColumnRules)
 {
@@ -212,7 +305,12 @@ TEST(SampleDataTest, ALargeRegisterHasTheRareCasesAndKeepsTheColumnRules)
         }
         for (const SampleAsset& a : makeSampleAssets(company, 1500, 99)) {
             SCOPED_TRACE(a.MEISYOU.value_or("(NULL)"));
-            EXPECT_TRUE(accounts.contains(a.account)) << a.account;
+            if (a.KCODE) {
+                EXPECT_TRUE(a.account.empty()) << a.account;
+                EXPECT_EQ(*a.KCODE, kMissingAccountCode);
+            } else {
+                EXPECT_TRUE(accounts.contains(a.account)) << a.account;
+            }
             EXPECT_GE(a.GSHOUHOU, 1);
             EXPECT_LE(a.GSHOUHOU, 6);
             EXPECT_LE(bytesOf(a.MEISYOU.value_or("")).size(), 60u);

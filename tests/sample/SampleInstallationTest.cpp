@@ -230,8 +230,18 @@ TEST_F(SampleInstallationTest, TheSystemDatabaseListsTheDataSets)
     }
     EXPECT_EQ(query(layout().systemDatabase, "SELECT COUNT(*) FROM GENGO"), (Rows{{"5"}}));
     EXPECT_EQ(query(layout().systemDatabase,
-                    "SELECT JOBLEVEL,JIMUSHO FROM OPERATOR WHERE GROUPID=10000 AND OPCODE=10"),
-              (Rows{{"9", "1"}}));
+                    "SELECT OPCODE,OPNAME,JOBLEVEL,JIMUSHO FROM OPERATOR WHERE GROUPID=10000 "
+                    "ORDER BY OPCODE"),
+              (Rows{{"10", "管理者", "9", "1"}, {"20", "一般 太郎", "1", "0"}}));
+    // Only the plugin's salted hash is stored.
+    const Rows hashes = query(layout().systemDatabase,
+                              "SELECT PASHASH FROM OPERATOR WHERE GROUPID=10000 ORDER BY OPCODE");
+    ASSERT_EQ(hashes.size(), 2u);
+    EXPECT_EQ(hashes[1][0].rfind("PBKDF2-SHA256$", 0), 0u) << hashes[1][0];
+    EXPECT_EQ(hashes[1][0].find("user20"), std::string::npos);
+    // Rights are per operator, not every data set for everyone.
+    EXPECT_EQ(query(layout().systemDatabase, "SELECT RESERVE1 FROM SYSTEMINI WHERE REC=20"),
+              (Rows{{"0"}}));
 }
 
 TEST_F(SampleInstallationTest, TheOperatorLogsOnWithThePluginsPasswordCheck)
@@ -239,6 +249,27 @@ TEST_F(SampleInstallationTest, TheOperatorLogsOnWithThePluginsPasswordCheck)
     EXPECT_EQ(query(layout().systemDatabase,
                     "SELECT NUM,LOGINCODE,JOBLEVEL FROM LOGONUSERTEST('PC1',10000,10,2,'admin')"),
               (Rows{{"0", "10", "9"}}));
+    EXPECT_EQ(query(layout().systemDatabase,
+                    "SELECT NUM,LOGINCODE,JOBLEVEL FROM LOGONUSERTEST('PC1',10000,20,2,'user20')"),
+              (Rows{{"0", "20", "1"}}));
+    EXPECT_EQ(
+        query(layout().systemDatabase, "SELECT NUM FROM LOGONUSERTEST('PC1',10000,20,2,'admin')"),
+        (Rows{{"-1"}}));
+}
+
+TEST_F(SampleInstallationTest, BranchesAndTheClerksLicenseOnTheFirstDataSetOnly)
+{
+    const Rows branches{{" ", "本社"}, {"001", "本店"}, {"002", "大阪支店"}, {"003", "福岡営業所"}};
+    const std::string opCode = std::to_string(10000 * 10000 + 20);
+    for (int number = 1; number <= 2; ++number) {
+        SCOPED_TRACE(number);
+        const std::string database = layout().companyDatabase(number);
+        EXPECT_EQ(query(database, "SELECT SCODE,SNAME FROM SISETUMST ORDER BY SCODE"), branches);
+        EXPECT_EQ(query(database,
+                        "SELECT OD.OPCODE,OD.SCODE,OL.SCODE FROM OPDEFSISETU OD "
+                        "INNER JOIN OPLICENSE OL ON (OD.OPCODE=OL.OPCODE) ORDER BY OL.SCODE"),
+                  number == 1 ? (Rows{{opCode, "001", "001"}, {opCode, "001", "002"}}) : Rows{});
+    }
 }
 
 TEST_F(SampleInstallationTest, TheCompanyDatabasesHoldTheirRegisters)
@@ -250,11 +281,22 @@ TEST_F(SampleInstallationTest, TheCompanyDatabasesHoldTheirRegisters)
         EXPECT_EQ(query(database, "SELECT SHOUGOU,KAISINO,SDAI_HASUU1 FROM ACCDEF1"),
                   (Rows{{company.SHOUGOU, std::to_string(company.KAISINO),
                          std::to_string(company.SDAI_HASUU1)}}));
-        // Every asset is found by the export's join.
+        // Every asset but the one whose account code has no account is
+        // found by the export's join.
         EXPECT_EQ(query(database,
                         "SELECT COUNT(*) FROM KS_SISAN KS "
                         "INNER JOIN KAMOKUMST K ON (KS.KCODE=K.KCODE)"),
-                  (Rows{{"60"}}));
+                  (Rows{{"59"}}));
+        EXPECT_EQ(query(database,
+                        "SELECT KCODE FROM KS_SISAN WHERE KCODE NOT IN "
+                        "(SELECT KCODE FROM KAMOKUMST)"),
+                  (Rows{{std::to_string(kMissingAccountCode)}}));
+        // NULL amounts arrive as NULL.
+        EXPECT_EQ(query(database,
+                        "SELECT COUNT(*) FROM KS_SISAN WHERE SYUTOKIN IS NULL AND "
+                        "SYOUKINKEI IS NULL AND MATUMISYOUKIN IS NULL AND KISOKIN IS NULL AND "
+                        "FUTUSYOUKIN IS NULL"),
+                  (Rows{{"1"}}));
         EXPECT_EQ(query(database, "SELECT DISTINCT GSHOUHOU FROM KS_SISAN ORDER BY 1"),
                   (Rows{{"1"}, {"2"}, {"3"}, {"4"}, {"5"}, {"6"}}));
         EXPECT_EQ(query(database, "SELECT MAJOR,MINOR1,MINOR2 FROM ACCVERSION"),

@@ -1,0 +1,117 @@
+#include "common/AtomicFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <utility>
+
+namespace rendo {
+namespace {
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
+
+private:
+    int m_fd;
+};
+
+bool writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        ssize_t count = ::write(fd, bytes.data(), bytes.size());
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        if (count == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(count));
+    }
+    return true;
+}
+
+}  // namespace
+
+// A file that others share (a data set's information file) must keep its
+// owner and group. The folder must be writable; a file is never rewritten in
+// place, where a full disk would leave half of it.
+int writeFileAtomically(const std::string& path, std::string_view bytes)
+{
+    static std::atomic<unsigned> counter{0};
+
+    std::string fileName = path;
+    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+        fileName = resolved;
+        std::free(resolved);
+    }
+    struct stat targetStat {};
+    const bool targetExists = ::stat(fileName.c_str(), &targetStat) == 0;
+
+    std::string tempName;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        tempName = fileName + ".tmp" + std::to_string(::getpid()) + "-" +
+                   std::to_string(counter.fetch_add(1));
+        // The creation mode leaves the user's umask in force for a new file.
+        fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) {
+            return errno;
+        }
+    }
+    if (fd < 0) {
+        return EEXIST;
+    }
+    FileDescriptor file(fd);
+    auto fail = [&](int code) {
+        if (file.get() >= 0) {
+            ::close(file.release());
+        }
+        ::unlink(tempName.c_str());
+        return code;
+    };
+    if (targetExists) {
+        // An ordinary user may only keep the group, and only when a member.
+        if (::fchown(file.get(), targetStat.st_uid, targetStat.st_gid) != 0) {
+            (void)::fchown(file.get(), static_cast<uid_t>(-1), targetStat.st_gid);
+        }
+        (void)::fchmod(file.get(), targetStat.st_mode & 07777);
+    }
+    if (!writeAll(file.get(), bytes) || ::fsync(file.get()) != 0) {
+        return fail(errno);
+    }
+    if (::close(file.release()) != 0) {
+        return fail(errno);
+    }
+    if (::rename(tempName.c_str(), fileName.c_str()) != 0) {
+        return fail(errno);
+    }
+    // Make the rename itself durable; the file is already in place if this fails.
+    std::string folder = std::filesystem::path(fileName).parent_path().string();
+    FileDescriptor dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_CLOEXEC));
+    if (dir.get() >= 0) {
+        (void)::fsync(dir.get());
+    }
+    return 0;
+}
+
+}  // namespace rendo

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace rendo {
+
+// An element of a TXmlSaveDoc's document; valid while the writer lives. A
+// default-constructed node is "no parent".
+class XmlNode {
+public:
+    XmlNode() = default;
+    explicit XmlNode(void* element) : m_element(element) {}
+    explicit operator bool() const { return m_element != nullptr; }
+    void* element() const { return m_element; }
+
+private:
+    void* m_element = nullptr;
+};
+
+// The document could not be built or saved: a name the XML model rejects, a
+// text the file's encoding cannot hold, a file that cannot be written. The
+// message is Japanese and names the cause.
+class XmlSaveError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The writer of the intermediate file: one in-memory document built in
+// creation order and saved as CP932 bytes behind a declaration naming
+// Shift_JIS, with no whitespace added between elements. Text arguments are
+// UTF-8; every name and value passes through EscapeXmlText first, so the file
+// holds markup characters escaped twice, the form the importing program
+// reads.
+class TXmlSaveDoc {
+public:
+    TXmlSaveDoc(std::string_view version, std::string_view encoding, std::string_view standalone);
+    ~TXmlSaveDoc();
+    TXmlSaveDoc(const TXmlSaveDoc&) = delete;
+    TXmlSaveDoc& operator=(const TXmlSaveDoc&) = delete;
+
+    XmlNode AddRootNode(std::string_view name, std::string_view namespaceUri);
+    // With no parent, appends to the document element. An empty attribute
+    // name writes no attribute.
+    XmlNode AddNode(XmlNode parent, std::string_view name, std::string_view attributeName,
+                    std::string_view attributeValue);
+    void AddTextNode(XmlNode parent, std::string_view name, std::string_view text,
+                     std::string_view attributeName, std::string_view attributeValue);
+
+    static std::string EscapeXmlText(std::string_view text);
+
+    // The whole file as it would be saved: declaration and document, CP932.
+    std::string SaveToBytes() const;
+    // Writes the file whole or not at all: a failure leaves an existing file
+    // at path as it was and nothing beside it. Throws XmlSaveError.
+    void SaveToFile(const std::string& path) const;
+
+private:
+    struct Document;
+    std::unique_ptr<Document> m_document;
+};
+
+}  // namespace rendo

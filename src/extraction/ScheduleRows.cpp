@@ -1,0 +1,484 @@
+#include "extraction/ScheduleRows.h"
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <stdexcept>
+#include <string_view>
+#include <utility>
+
+#include "common/EraCalendar.h"
+#include "common/TextHelpers.h"
+#include "common/uAccClasses/TMojiBunkatu.h"
+#include "export/EDataExportError.h"
+#include "extraction/DecliningBalanceRates.h"
+
+namespace rendo {
+namespace {
+
+// The register's rate is a floating column, printed with "%1.3f": a stored
+// 0.12350 is the double just below the tie and prints 0.123, as the
+// importing side has always received it. The rate tables are exact decimals
+// that never fall on such a tie, so they print from their decimal form.
+std::string registerRateText(const Rate& rate)
+{
+    const double value =
+        static_cast<double>(rate.value()) / std::pow(10.0, static_cast<double>(rate.decimals()));
+    char text[64];
+    std::snprintf(text, sizeof text, "%1.3f", value);
+    return text;
+}
+
+constexpr int kNameWidth = 16;
+
+std::vector<std::string> prefixed(std::string_view prefix,
+                                  std::initializer_list<std::string_view> suffixes)
+{
+    std::vector<std::string> names;
+    names.reserve(suffixes.size());
+    for (auto suffix : suffixes)
+        names.push_back(std::string(prefix) + std::string(suffix));
+    return names;
+}
+
+const std::vector<std::string>& teigakuNames()
+{
+    static const auto names = prefixed(
+        "TEIGAKU_MEISAI_19_",
+        {"ZOKUSEI", "0100", "0200", "0300", "0410", "0420", "0430", "0440", "0510", "0520", "0530",
+         "0540",    "0550", "0600", "0700", "0800", "0900", "1000", "1100", "1200", "1300", "1400",
+         "1500",    "1600", "1700", "1800", "1900", "2000", "2100", "2210", "2220", "2310", "2320",
+         "2400",    "2500", "2600", "2700", "2810", "2820", "2900", "3000", "3110", "3120", "3130",
+         "3210",    "3220", "3300", "3400", "3500", "3600", "3700", "3800", "3900", "4000", "4100",
+         "4200",    "4300", "4400", "4500", "4600", "4700"});
+    return names;
+}
+
+const std::vector<std::string>& teirituNames()
+{
+    static const auto names =
+        prefixed("TEIRITU_MEISAI_19_",
+                 {"ZOKUSEI", "0100", "0200", "0300", "0410", "0420", "0430", "0440", "0450", "0510",
+                  "0520",    "0530", "0540", "0550", "0600", "0700", "0800", "0900", "0910", "1000",
+                  "1100",    "1200", "1300", "1400", "1500", "1600", "1700", "1800", "1900", "2000",
+                  "2100",    "2210", "2220", "2310", "2320", "2400", "2510", "2500", "2610", "2600",
+                  "2700",    "2800", "2900", "3000", "3100", "3210", "3220", "3300", "3400", "3510",
+                  "3520",    "3530", "3610", "3620", "3700", "3800", "3900", "4000", "4100", "4200",
+                  "4300",    "4400", "4500", "4600", "4700", "4800", "4900", "5000", "5100"});
+    return names;
+}
+
+const std::vector<std::string>& leaseNames()
+{
+    static const auto names = prefixed(
+        "LEASE_MEISAI_",
+        {"ZOKUSEI", "0100", "0200", "0300", "0410", "0420", "0430", "0440", "0510", "0520",
+         "0530",    "0600", "0700", "0800", "0900", "1000", "1110", "1120", "1130", "1140",
+         "1150",    "1160", "1170", "1180", "1200", "1300", "1400", "1500", "1600", "1700",
+         "1800",    "1900", "2000", "2100", "2200", "2300", "2410", "2420", "2500", "2600",
+         "2710",    "2720", "2730", "2810", "2820", "2900", "3000", "3100", "3200", "3300",
+         "3400",    "3500", "3600", "3700", "3800", "3900", "4000", "4100", "4200", "4300"});
+    return names;
+}
+
+const std::vector<std::string>& kintouNames()
+{
+    static const auto names =
+        prefixed("KINTOUSHOUKYAKU_MEISAI_",
+                 {"ZOKUSEI", "0110", "0120", "0130", "0210", "0220", "0230", "0300", "0400", "0500",
+                  "0600", "0700", "0800", "0900", "1000", "1100", "1200"});
+    return names;
+}
+
+const std::vector<std::string>& shougakuNames()
+{
+    static const auto names = prefixed(
+        "SHOUGAKU_MEISAI_", {"0110", "0120", "0130", "0210", "0220", "0230", "0310", "0320", "0330",
+                             "0410", "0420", "0430", "0500", "0600", "0700"});
+    return names;
+}
+
+const std::vector<std::string>& ikkatuNames()
+{
+    static const auto names =
+        prefixed("IKKATU_MEISAI_", {"0110", "0120", "0130", "0140", "0150", "0160", "0200", "0300",
+                                    "0400", "0500", "0600", "0700", "0800", "0900", "1000"});
+    return names;
+}
+
+const std::vector<std::string>& ikkatuToukiNames()
+{
+    static const auto names = prefixed(
+        "IKKATU_TOUKI_", {"0200", "0300", "0400", "0500", "0600", "0700", "0800", "0900", "1000"});
+    return names;
+}
+
+const std::vector<std::string>* namesOf(int section)
+{
+    switch (section) {
+        case 1:
+            return &teigakuNames();
+        case 2:
+            return &teirituNames();
+        case 3:
+            return &leaseNames();
+        case 4:
+            return &kintouNames();
+        case 5:
+            return &shougakuNames();
+        case 6:
+            return &ikkatuNames();
+        default:
+            return nullptr;
+    }
+}
+
+// A row under construction, its texts addressed by element suffix.
+class RowTexts {
+public:
+    explicit RowTexts(const std::vector<std::string>& names) : m_names(names), m_texts(names.size())
+    {
+    }
+
+    void set(std::string_view suffix, std::string text)
+    {
+        m_texts[indexOf(suffix)] = std::move(text);
+    }
+    const std::string& get(std::string_view suffix) const { return m_texts[indexOf(suffix)]; }
+    ScheduleRow take() { return std::move(m_texts); }
+
+private:
+    std::size_t indexOf(std::string_view suffix) const
+    {
+        for (std::size_t i = 0; i < m_names.size(); ++i) {
+            std::string_view name = m_names[i];
+            if (name.size() > suffix.size() && name.ends_with(suffix) &&
+                name[name.size() - suffix.size() - 1] == '_')
+                return i;
+        }
+        throw std::logic_error("no schedule element " + std::string(suffix));
+    }
+
+    const std::vector<std::string>& m_names;
+    ScheduleRow m_texts;
+};
+
+const Date kOldMethodsEnd = *Date::fromYmd(2007, 4, 1);
+const Date k200PercentStart = *Date::fromYmd(2012, 4, 1);
+const Rate kTenth{1, 1};
+const Rate kFivePercent{5, 2};
+
+Amount truncated(Amount amount)
+{
+    return RoundAmount(0, amount);
+}
+
+std::string decimal(std::int64_t value)
+{
+    return std::to_string(value);
+}
+
+std::string monthsOf(const AssetRecord& asset)
+{
+    return decimal(std::int64_t{asset.SYOUKIKANEND} - asset.SYOUKIKANSTR + 1);
+}
+
+std::string periodMonthsOf(const ScheduleContext& context)
+{
+    return decimal(std::int64_t{context.lastMonthNo} - context.firstMonthNo + 1);
+}
+
+void requireAcquisitionDate(const AssetRecord& asset)
+{
+    if (asset.SYUTODATE.isNull())
+        throw EDataExportError("取得年月が設定されていません。", "資産名:" + asset.MEISYOU, 4);
+}
+
+// Era name, era year, month and optionally day of the acquisition date into
+// consecutive elements.
+void setEraParts(RowTexts& row, const EraDateParts& parts,
+                 std::initializer_list<std::string_view> suffixes)
+{
+    const std::array<const std::string*, 4> values{&parts.eraName, &parts.eraYear, &parts.month,
+                                                   &parts.day};
+    std::size_t i = 0;
+    for (auto suffix : suffixes)
+        row.set(suffix, *values[i++]);
+}
+
+bool fiscalYearFrom2007(const ScheduleContext& context)
+{
+    return context.fiscalStart >= kOldMethodsEnd && context.fiscalEnd >= kOldMethodsEnd;
+}
+
+// The old methods stop depreciating at five percent of the cost: then only
+// the year's depreciation is shown, as the final amount.
+bool fivePercentReached(const AssetRecord& asset, const ScheduleContext& context)
+{
+    return fiscalYearFrom2007(context) &&
+           truncated(asset.SYUTOKIN.times(kFivePercent)) >= asset.MATUMISYOUKIN + asset.SYOUKINKEI;
+}
+
+// The elements sections 1 and 2 share.
+void setCommonDepreciationElements(RowTexts& row, const AssetRecord& asset,
+                                   const ScheduleContext& context)
+{
+    const auto era = officialEraDateParts(asset.SYUTODATE);
+    row.set("ZOKUSEI", "2");
+    row.set("0100", FitLeft(asset.KNAME, kNameWidth));
+    row.set("0300", FitLeft(asset.MEISYOU, kNameWidth));
+    setEraParts(row, era, {"0410", "0420", "0430", "0440"});
+    setEraParts(row, era, {"0510", "0520", "0530"});
+    row.set("0540", monthsOf(asset));
+    row.set("0550", periodMonthsOf(context));
+    row.set("0600", decimal(asset.TAIYOUYY));
+    row.set("0700", asset.SYUTOKIN.formatHash());
+    row.set("0900", asset.SYUTOKIN.formatHash());
+    row.set("1000", asset.MATUMISYOUKIN.formatHash());
+    row.set("1300", asset.MATUMISYOUKIN.formatHash());
+    row.set("1400", asset.SYOUKINKEI.formatHash());
+    row.set("1600", (asset.MATUMISYOUKIN + asset.SYOUKINKEI).formatHash());
+}
+
+// The old methods' depreciation part; gives the suffix of the final amount.
+std::string_view setOldMethodElements(RowTexts& row, const AssetRecord& asset,
+                                      bool fivePercentHolds)
+{
+    if (fivePercentHolds) {
+        row.set("2400", asset.SYOUKINKEI.formatZero());
+        return "2400";
+    }
+    row.set("2000", registerRateText(asset.SYOURITU));
+    row.set("2100", asset.FUTUSYOUKIN.formatHash());
+    row.set("2220", asset.WARISYOUKIN.formatHash());
+    row.set("2310", "(21)+(22)");
+    row.set("2320", asset.SYOUKINKEI.formatZero());
+    return "2320";
+}
+
+void copyFinalAmount(RowTexts& row, std::string_view from,
+                     std::initializer_list<std::string_view> to)
+{
+    const std::string text = row.get(from);
+    for (auto suffix : to)
+        row.set(suffix, text);
+}
+
+ScheduleRow teigakuRow(const AssetRecord& asset, const ScheduleContext& context)
+{
+    RowTexts row(teigakuNames());
+    setCommonDepreciationElements(row, asset, context);
+    std::string_view finalAmount;
+    if (asset.SYUTODATE < kOldMethodsEnd) {
+        const Amount residual = truncated(asset.SYUTOKIN.times(kTenth));
+        row.set("1700", residual.formatHash());
+        row.set("1800", truncated(asset.SYUTOKIN.times(kFivePercent)).formatHash());
+        const bool reached = fivePercentReached(asset, context);
+        if (!reached)
+            row.set("1900", (asset.SYUTOKIN - residual).formatHash());
+        finalAmount = setOldMethodElements(row, asset, reached);
+    } else {
+        row.set("2500", asset.KISOKIN.formatHash());
+        row.set("2600", registerRateText(asset.SYOURITU));
+        row.set("2700", asset.FUTUSYOUKIN.formatHash());
+        row.set("2820", asset.WARISYOUKIN.formatHash());
+        row.set("2900", asset.SYOUKINKEI.formatZero());
+        finalAmount = "2900";
+    }
+    copyFinalAmount(row, finalAmount, {"3000", "3400", "3500"});
+    return row.take();
+}
+
+DecliningBalanceTable chooseRateTable(const AssetRecord& asset, const ScheduleContext& context)
+{
+    if (context.fiscalEnd < kOldMethodsEnd)
+        return DecliningBalanceTable::Rate250;
+    if (asset.SYUTODATE >= k200PercentStart) {
+        if (asset.TEIRITU250 == 1 && asset.TEIRITU200 != 1)
+            return DecliningBalanceTable::Rate250;
+        return DecliningBalanceTable::Rate200;
+    }
+    return asset.TEIRITU200 == 1 ? DecliningBalanceTable::Rate200 : DecliningBalanceTable::Rate250;
+}
+
+ScheduleRow teirituRow(const AssetRecord& asset, const ScheduleContext& context)
+{
+    RowTexts row(teirituNames());
+    setCommonDepreciationElements(row, asset, context);
+    row.set("0450", decimal(asset.TEIRITU250));
+    row.set("1800", asset.KISOKIN.formatHash());
+    std::string_view finalAmount;
+    if (asset.SYUTODATE < kOldMethodsEnd) {
+        row.set("1900", truncated(asset.SYUTOKIN.times(kFivePercent)).formatHash());
+        finalAmount = setOldMethodElements(row, asset, fivePercentReached(asset, context));
+    } else {
+        const auto rates = DecliningBalanceRates(chooseRateTable(asset, context), asset.TAIYOUYY);
+        Amount guaranteeAmount = asset.SYUTOKIN.times(rates.guarantee);
+        if (asset.TEIRITU200 == 1) {
+            guaranteeAmount = truncated(asset.SYUTOKUKAGAKUCHOSEI.times(rates.guarantee));
+            row.set("0910", (asset.SYUTOKIN - asset.SYUTOKUKAGAKUCHOSEI).formatHash());
+        }
+        const Amount unadjusted = asset.KISOKIN.times(asset.SYOURITU);
+        row.set("2500", registerRateText(asset.SYOURITU));
+        row.set("2600", truncated(unadjusted).formatHash());
+        row.set("2700", rates.guarantee.toFixed(5));
+        row.set("2800", truncated(guaranteeAmount).formatHash());
+        if (guaranteeAmount > unadjusted) {
+            const Amount revisedCost = asset.ISINPKAITEISYUTOKUKAGAKU == 1
+                                           ? asset.KAITEISYUTOKUKAGAKU_INPUT
+                                           : asset.KAITEISYUTOKUKAGAKU;
+            row.set("2900", revisedCost.formatHash());
+            row.set("3000", rates.revised.toFixed(3));
+            row.set("3100", asset.FUTUSYOUKIN.formatHash());
+        }
+        row.set("3220", asset.WARISYOUKIN.formatHash());
+        row.set("3300", asset.SYOUKINKEI.formatZero());
+        finalAmount = "3300";
+    }
+    copyFinalAmount(row, finalAmount, {"3400", "3800", "3900"});
+    return row.take();
+}
+
+ScheduleRow leaseRow(const AssetRecord& asset)
+{
+    RowTexts row(leaseNames());
+    const auto era = officialEraDateParts(asset.SYUTODATE);
+    row.set("ZOKUSEI", "1");
+    row.set("0100", FitLeft(asset.KNAME, kNameWidth));
+    row.set("0300", FitLeft(asset.MEISYOU, kNameWidth));
+    setEraParts(row, era, {"0410", "0420", "0430", "0440"});
+    setEraParts(row, era, {"0510", "0520", "0530"});
+    row.set("1700", asset.SYUTOKIN.formatHash());
+    row.set("1800", asset.ZANKAHOSYOUGAKU.formatHash());
+    row.set("1900", (asset.SYUTOKIN - asset.ZANKAHOSYOUGAKU).formatHash());
+    row.set("2420", decimal(asset.TAIYOUYY));
+    row.set("2500", monthsOf(asset));
+    row.set("2600", asset.FUTUSYOUKIN.formatHash());
+    return row.take();
+}
+
+ScheduleRow kintouRow(const AssetRecord& asset)
+{
+    RowTexts row(kintouNames());
+    row.set("ZOKUSEI", "1");
+    row.set("0110", FitLeft(asset.KNAME, kNameWidth));
+    row.set("0130", FitLeft(asset.MEISYOU, kNameWidth));
+    setEraParts(row, officialEraDateParts(asset.SYUTODATE), {"0210", "0220", "0230"});
+    row.set("0300", asset.KISOKIN.formatHash());
+    row.set("0400", decimal(std::int64_t{asset.TAIYOUYY} * 12));
+    row.set("0500", monthsOf(asset));
+    row.set("0600", asset.SYOUKINKEI.formatHash());
+    row.set("0700", asset.SYOUKINKEI.formatHash());
+    return row.take();
+}
+
+// A name over two lines of the form: the first piece on the first line and
+// the whole rest on the second, so that no part of a long name is dropped.
+void setNameLines(RowTexts& row, const std::string& name, std::string_view first,
+                  std::string_view second)
+{
+    uAccClasses::TMojiBunkatu splitter;
+    splitter.SplitByLength(name, kNameWidth);
+    const auto& pieces = splitter.Items();
+    std::string rest;
+    for (std::size_t i = 1; i < pieces.size(); ++i)
+        rest += pieces[i];
+    row.set(first, splitter.Item(0));
+    row.set(second, rest);
+}
+
+ScheduleRow shougakuRow(const AssetRecord& asset)
+{
+    RowTexts row(shougakuNames());
+    setNameLines(row, asset.KNAME, "0110", "0120");
+    setNameLines(row, asset.MEISYOU, "0310", "0320");
+    setEraParts(row, officialEraDateParts(asset.SYUTODATE), {"0410", "0420", "0430"});
+    row.set("0500", asset.SYUTOKIN.formatHash());
+    row.set("0700", asset.SYUTOKIN.formatHash());
+    return row.take();
+}
+
+ScheduleRow ikkatuRow(const AssetRecord& asset)
+{
+    RowTexts row(ikkatuNames());
+    row.set("0200", asset.KISOKIN.formatHash());
+    row.set("0300", monthsOf(asset));
+    row.set("0400", asset.SYOUKINKEI.formatHash());
+    row.set("0500", asset.SYOUKINKEI.formatHash());
+    return row.take();
+}
+
+// One third of an amount, exact, taken to four decimals (nearest; a third
+// never ends on a tie).
+Amount oneThird(Amount amount)
+{
+    std::int64_t units = amount.units();
+    std::int64_t third = units / 3;
+    std::int64_t rest = units % 3;
+    if (rest == 2)
+        ++third;
+    else if (rest == -2)
+        --third;
+    return Amount::fromUnits(third);
+}
+
+}  // namespace
+
+std::int32_t MethodOfSection(int section)
+{
+    static constexpr std::array<std::int32_t, kScheduleSections> kMethods{1, 2, 6, 3, 5, 4};
+    if (section < 1 || section > kScheduleSections)
+        return 0;
+    return kMethods[static_cast<std::size_t>(section - 1)];
+}
+
+std::span<const std::string> ScheduleElementNames(int section)
+{
+    const auto* names = namesOf(section);
+    if (!names)
+        return {};
+    return *names;
+}
+
+std::span<const std::string> IkkatuToukiElementNames()
+{
+    return ikkatuToukiNames();
+}
+
+ScheduleRow BuildScheduleRow(int section, const AssetRecord& asset, const ScheduleContext& context)
+{
+    if (section >= 1 && section <= 5)
+        requireAcquisitionDate(asset);
+    switch (section) {
+        case 1:
+            return teigakuRow(asset, context);
+        case 2:
+            return teirituRow(asset, context);
+        case 3:
+            return leaseRow(asset);
+        case 4:
+            return kintouRow(asset);
+        case 5:
+            return shougakuRow(asset);
+        case 6:
+            return ikkatuRow(asset);
+        default:
+            return {};
+    }
+}
+
+std::vector<std::string> IkkatuToukiTexts(Amount kisokinSum, std::int32_t roundingMode)
+{
+    const std::string share = RoundAmount(roundingMode, oneThird(kisokinSum)).formatHash();
+    std::vector<std::string> texts(ikkatuToukiNames().size());
+    texts[0] = kisokinSum.formatHash();
+    texts[1] = "12";
+    texts[2] = share;
+    texts[3] = share;
+    return texts;
+}
+
+}  // namespace rendo

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/Amount.h"
+#include "extraction/AssetRecord.h"
+
+namespace rendo {
+
+// The six depreciation schedules of the file, by section number 1 to 6:
+// 1 straight-line (method 1), 2 declining-balance (2), 3 lease period (6),
+// 4 deferred assets (3), 5 small-amount assets (5), 6 lump-sum assets (4).
+inline constexpr int kScheduleSections = 6;
+
+// One row: one UTF-8 text per element name of its section, in order; an
+// empty text is an empty element.
+using ScheduleRow = std::vector<std::string>;
+
+// The register's method code of a section.
+std::int32_t MethodOfSection(int section);
+// The full element names of a section's rows ("TEIGAKU_MEISAI_19_ZOKUSEI",
+// ...), in file order.
+std::span<const std::string> ScheduleElementNames(int section);
+// The elements of IKKATU_TOUKI, in file order.
+std::span<const std::string> IkkatuToukiElementNames();
+
+// The row of one asset of a section. Sections 1 to 5 throw EDataExportError
+// (code 4, "資産名:" and the name) for an asset without acquisition date.
+ScheduleRow BuildScheduleRow(int section, const AssetRecord& asset,
+                             const ScheduleContext& context);
+
+// The texts of IKKATU_TOUKI from the sum of the lump-sum assets' KISOKIN.
+std::vector<std::string> IkkatuToukiTexts(Amount kisokinSum, std::int32_t roundingMode);
+
+}  // namespace rendo

@@ -1,0 +1,29 @@
+#include "extraction/THojinZeiGenkaDataExport.h"
+
+#include <memory>
+
+#include "export/EDataExportError.h"
+#include "extraction/THojinZeiGenka19DataMake.h"
+
+namespace rendo {
+
+THojinZeiGenkaDataExport::THojinZeiGenkaDataExport(const std::string& outputFile,
+                                                   std::int32_t callerParam)
+    : TComDataExport(outputFile, callerParam)
+{
+}
+
+void THojinZeiGenkaDataExport::ExportData(TXmlSaveDoc& writer)
+{
+    const auto builder = std::make_unique<THojinZeiGenka19DataMake>();
+    switch (builder->BuildData(writer)) {
+        case THojinZeiGenka19DataMake::kNoAssets:
+            throw EDataExportError("対象の減価償却資産が登録されていません。", "", 16);
+        case THojinZeiGenka19DataMake::kFailed:
+            throw EDataExportError("減価償却資産の取得に失敗しました。", "", 7);
+        default:
+            break;
+    }
+}
+
+}  // namespace rendo

@@ -1,0 +1,208 @@
+#include "shell/core/ApplicationStartUp.h"
+
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+#include "common/ApplicationProfile.h"
+#include "common/ApplicationSettings.h"
+#include "common/ApplicationState.h"
+#include "common/IniFile.h"
+#include "common/StringUtils.h"
+#include "common/UserMessages.h"
+#include "database/AppIniCreate.h"
+#include "database/TDM.h"
+#include "platform/FileUtils.h"
+#include "platform/Paths.h"
+#include "platform/SpecialFolders.h"
+#include "platform/SystemInfo.h"
+#include "shell/core/StartUpError.h"
+
+namespace rendo {
+namespace {
+
+using platform::joinPath;
+
+std::string withProgramName(std::string_view format)
+{
+    std::string text(format);
+    const auto at = text.find("%s");
+    if (at != std::string::npos) {
+        text.replace(at, 2, ApplicationState().AppDisplayName);
+    }
+    return text;
+}
+
+std::string parentFolder(const std::string& folder)
+{
+    const auto at = folder.find_last_of(platform::pathDelimiter);
+    if (at == std::string::npos) {
+        return {};
+    }
+    return at == 0 ? std::string(1, platform::pathDelimiter) : folder.substr(0, at);
+}
+
+bool fileExists(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::exists(path, error);
+}
+
+std::string initialSettingsFailure()
+{
+    return withProgramName("アプリケーションの初期設定がおこなわれていないため\r%sを終了します。");
+}
+
+void writeInitialSettings()
+{
+    if (!WriteInitialSettingsFile()) {
+        throw StartUpError(initialSettingsFailure());
+    }
+}
+
+// Every line of a section reads "Name=Value", so its text is blank only when
+// it has no line.
+bool localSectionEmpty(const IniFile& file)
+{
+    return file.sectionValues(settings::kLocalSection).empty();
+}
+
+bool isYes(const std::string& value)
+{
+    return asciiUpper(value) == "YES";
+}
+
+// Reads the settings file, writing the initial one where needed, and stores
+// the LOCAL section. Without a way to ask for the server's name here, a
+// client setting that stays without one after the rewrite ends the start-up
+// instead of asking forever.
+void loadSettings()
+{
+    TSystemDef& state = ApplicationState();
+    bool rewrite = false;
+    for (int attempt = 0;; ++attempt) {
+        if (rewrite || !fileExists(state.AppIniFile)) {
+            writeInitialSettings();
+        }
+        IniFile file(state.AppIniFile);
+        if (localSectionEmpty(file)) {
+            writeInitialSettings();
+            file = IniFile(state.AppIniFile);
+        }
+        const std::string_view local = settings::kLocalSection;
+        state.HostName = file.readString(local, "HOSTNAME");
+        state.GoGlobal = isYes(file.readString(local, "GOGLOBAL"));
+        state.GroupMode = isYes(file.readString(local, "GROUP"));
+        state.SystemDir = platform::normalizeStoredPath(file.readString(local, "SYSDIR"));
+        state.DbUser = ReadDbUser(file, local);
+        state.DbPassword = ReadDbPassword(file, local);
+
+        switch (state.ServerMode) {
+            case 0:
+                state.HostName.clear();
+                state.GoGlobal = false;
+                state.GroupId = 10000;
+                return;
+            case 1:
+                if (state.HostName.empty()) {
+                    if (attempt > 0) {
+                        throw StartUpError(initialSettingsFailure());
+                    }
+                    showMessage(MessageKind::Information,
+                                "データベースサーバーのコンピュータ名が設定されていません。\r"
+                                "初期設定画面を開きます。");
+                    rewrite = true;
+                    continue;
+                }
+                state.GoGlobal = false;
+                state.GroupMode = false;
+                state.GroupId = 10000;
+                return;
+            case 2:
+                state.GroupId = state.GroupMode ? 0 : 10000;
+                return;
+            default:
+                return;
+        }
+    }
+}
+
+}  // namespace
+
+std::string StartUpFailureMessage()
+{
+    return withProgramName("アプリケーションの初期化に失敗しました。\r%sを終了します。");
+}
+
+void InitApplicationFolders()
+{
+    TSystemDef& state = ApplicationState();
+    const TAppInfoRec& profile = ApplicationProfile();
+
+    state.AppDisplayName.clear();
+    // No screen here: the metrics of the dialogs stay 0.
+    state.OsMajorVersion = GetOsMajorVersion();
+    state.MenuHeight = 0;
+    state.CaptionHeight = 0;
+    state.FrameHeight = 0;
+    state.FrameAdjust = 0;
+    state.WinUserName = GetWindowsUserName();
+    state.PcName = ComputerName();
+
+    state.ProgramDir = platform::executableFolder();
+    state.InstallDir = parentFolder(state.ProgramDir);
+    state.PrintDir = joinPath(state.InstallDir, "print");
+    state.HelpDir = joinPath(state.InstallDir, "help");
+    state.SqlDir = joinPath(state.InstallDir, "sql");
+
+    const std::string common = GetAppDataFolder(true);
+    if (common.empty()) {
+        throw StartUpError(
+            withProgramName("アプリケーションの初期化に失敗しました。\r%sを終了します。\r"
+                            "データフォルダの取得に失敗しました。"));
+    }
+    const std::string homeDir = platform::normalizeStoredPath(profile.HomeDir);
+    state.DataRoot = joinPath(common, homeDir);
+    state.IniDir = joinPath(state.DataRoot, "ini");
+    state.LogDir = joinPath(state.DataRoot, "log");
+    state.WorkDir = joinPath(state.DataRoot, "temp");
+
+    state.TempDir = GetTempFolder("");
+    state.WinSystemDir = GetSystemFolder();
+    state.DocHomeDir = joinPath(GetDocumentsFolder(), homeDir);
+    state.EChoboDir = joinPath(state.TempDir, platform::normalizeStoredPath(profile.EChoboDataDir));
+    state.SystemDir = joinPath(state.DataRoot, "data");
+
+    state.DataDir.clear();
+    state.HostName = state.PcName;
+    state.DbUser = settings::kDefaultDbUser;
+    state.DbPassword = settings::kDefaultDbPassword;
+
+    // A folder that cannot be made shows up later, where it is used.
+    for (const std::string* folder :
+         {&state.IniDir, &state.LogDir, &state.WorkDir, &state.DocHomeDir}) {
+        if (!platform::isBareRoot(*folder)) {
+            ForceFolder(*folder);
+        }
+    }
+
+    state.AppIniFile = joinPath(state.DataRoot, profile.AppName + ".ini");
+    loadSettings();
+}
+
+bool StartApplication()
+{
+    std::string failure = StartUpFailureMessage();
+    try {
+        InitApplicationFolders();
+        DM();
+        return true;
+    } catch (const StartUpError& error) {
+        failure = error.what();
+    } catch (const std::exception&) {
+    }
+    showMessage(MessageKind::Error, failure, MessageButtons::Yes);
+    return false;
+}
+
+}  // namespace rendo

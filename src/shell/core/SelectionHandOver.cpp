@@ -1,0 +1,47 @@
+#include "shell/core/SelectionHandOver.h"
+
+#include "database/ConnectedDataInfo.h"
+#include "export/TComDataExport.h"
+
+namespace rendo {
+namespace {
+
+std::int32_t incomeKindOf(std::int32_t dataType, std::int32_t codeType)
+{
+    if (dataType != 2) {
+        return 0;
+    }
+    switch (codeType) {
+        case 2:
+            return 3;
+        case 4:
+            return 4;
+        default:
+            return 1;
+    }
+}
+
+}  // namespace
+
+void HandOverSelection(TComDataExport& exporter, const ConnectedDataInfoRec& info,
+                       const std::string& dataDir)
+{
+    exporter.DataId = dataDir;
+    exporter.KomonsakiName = info.SHOUGOU;
+    exporter.FiscalNo = info.NENDO;
+    exporter.FiscalStart = info.KISHU;
+    exporter.FiscalEnd = info.KIMATU;
+    exporter.ClosingDay = info.SIME;
+    exporter.PeriodStartSlot = info.StartSlot;
+    exporter.PeriodEndSlot = info.EndSlot;
+    exporter.PeriodLastSlot = info.EndSlot;
+    exporter.TaxExcluded = info.CALCU;
+    exporter.SimplifiedTax = info.TAXKANNI;
+    exporter.TaxBusinessKind = info.TAXJIGYOU;
+    exporter.AccumulateMethod = 0;
+    exporter.DataType = info.DATATYPE;
+    exporter.CodeType = info.CODETYPE;
+    exporter.IncomeKind = incomeKindOf(info.DATATYPE, info.CODETYPE);
+}
+
+}  // namespace rendo

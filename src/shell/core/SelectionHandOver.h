@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+namespace rendo {
+
+class TComDataExport;
+struct ConnectedDataInfoRec;
+
+// Gives the exporter the connected data set: its folder, company, fiscal
+// year and period, the period slots of the whole year, the consumption-tax
+// settings, the data and code kind and the income kind they imply.
+void HandOverSelection(TComDataExport& exporter, const ConnectedDataInfoRec& info,
+                       const std::string& dataDir);
+
+}  // namespace rendo

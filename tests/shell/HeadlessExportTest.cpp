@@ -1,0 +1,371 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "common/IniFile.h"
+#include "database/DatabaseTestSupport.h"
+#include "database/ModuleTestSupport.h"
+#include "platform/ScopedEnvironment.h"
+#include "sample/SampleData.h"
+#include "sample/SampleTestSupport.h"
+#include "shell/ShellTestSupport.h"
+#include "support/ParamName.h"
+
+namespace rendo {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ProgramRun;
+
+constexpr const char* kDeclaration = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>";
+constexpr const char* kLogonKey = "100000010";
+
+std::string dateText(Date date)
+{
+    const auto ymd = date.ymd();
+    char text[64];
+    std::snprintf(text, sizeof text, "%4d年%2d月%2d日", ymd.year, ymd.month, ymd.day);
+    return text;
+}
+
+bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// rendo-export on a stand-alone sample installation: data set 1 an ordinary
+// company, 2 and 3 for the cases that change their register, 4 of data
+// version 7.9.0.
+class HeadlessExportTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_folder = std::make_unique<fb::test::TempFolder>();
+        s_site = std::make_unique<test::SampleSite>(s_folder->path() / "site", 4, 3);
+        test::writeFile(s_folder->path() / "admin.pw", "admin\n");
+        test::writeFile(s_folder->path() / "user20.pw", "user20\r\n");
+        test::writeFile(s_folder->path() / "wrong.pw", "Admin\n");
+    }
+    static void TearDownTestSuite()
+    {
+        s_site.reset();
+        s_folder.reset();
+    }
+
+    void SetUp() override
+    {
+        m_work = s_folder->path() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::create_directories(m_work);
+    }
+
+    const sample::SampleLayout& layout() const { return s_site->layout(); }
+    std::string passwordFile(const char* name) const
+    {
+        return (s_folder->path() / (std::string(name) + ".pw")).string();
+    }
+
+    ProgramRun run(const std::vector<std::string>& arguments,
+                   std::vector<std::pair<std::string, std::string>> extra = {}) const
+    {
+        auto environment = s_site->environment();
+        environment.insert(environment.end(), extra.begin(), extra.end());
+        return test::runExportProgram(m_work, environment, arguments);
+    }
+    ProgramRun runAs(const char* operatorCode, int dataSet, const std::string& output) const
+    {
+        const std::string password = std::string(operatorCode) == "20" ? "user20" : "admin";
+        std::vector<std::string> arguments{"--operator", operatorCode, "--password-file",
+                                           passwordFile(password.c_str()),
+                                           layout().dataFolder(dataSet)};
+        if (!output.empty()) {
+            arguments.push_back(output);
+        }
+        return run(arguments);
+    }
+
+    long long logonRecords() const
+    {
+        return test::queryNumber(
+            layout().systemDatabase,
+            "SELECT COUNT(*) FROM LOGONUSERLIST WHERE OPCODE = " + std::string(kLogonKey));
+    }
+    std::string soltezaExportFile() const
+    {
+        return IniFile(layout().iniDir + "/Solteza.ini")
+            .readString("RENKETUNOUZEI_G", "EXPORTFILE");
+    }
+
+    static std::unique_ptr<fb::test::TempFolder> s_folder;
+    static std::unique_ptr<test::SampleSite> s_site;
+    fs::path m_work;
+};
+
+std::unique_ptr<fb::test::TempFolder> HeadlessExportTest::s_folder;
+std::unique_ptr<test::SampleSite> HeadlessExportTest::s_site;
+
+TEST_F(HeadlessExportTest, WritesTheFileAndRemembersIt)
+{
+    const ProgramRun first = runAs("10", 1, "out.xml");
+    ASSERT_EQ(first.status, 0) << first.err;
+    const fs::path written = m_work / "out.xml";
+    EXPECT_EQ(test::readFile(written).rfind(kDeclaration, 0), 0u);
+    EXPECT_TRUE(contains(test::readFile(written), "<KOMONSAKINAME>"));
+
+    const auto company = sample::makeSampleCompany(1, sample::kDefaultSeed);
+    EXPECT_EQ(first.out,
+              "【連動元情報】\n"
+              " 会社名        : " +
+                  company.SHOUGOU + "\n 会計年度      : " + std::to_string(company.NENDO) +
+                  " 期\n 会計期間      : " + dateText(company.KISHU) + " ～ " +
+                  dateText(company.KIMATU) + "\n\n【中間ﾌｧｲﾙ】\n " + written.string() + "\n");
+    EXPECT_EQ(first.err, "[情報] 中間ファイルが作成されました。\n");
+    // The close-down removed the logon record; the file is remembered.
+    EXPECT_EQ(logonRecords(), 0);
+    EXPECT_EQ(soltezaExportFile(), written.string());
+
+    // Without OUTPUT_FILE the remembered file is written again.
+    fs::remove(written);
+    const ProgramRun second = runAs("10", 1, "");
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(test::readFile(written).rfind(kDeclaration, 0), 0u);
+}
+
+TEST_F(HeadlessExportTest, TakesThePasswordFromTheEnvironment)
+{
+    const ProgramRun result =
+        run({"--operator", "10", layout().dataFolder(1), "env.xml"}, {{"RENDO_PASSWORD", "admin"}});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(fs::exists(m_work / "env.xml"));
+}
+
+TEST_F(HeadlessExportTest, WithoutPasswordOrTerminalItStops)
+{
+    const ProgramRun result = run({"--operator", "10", layout().dataFolder(1), "x.xml"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_TRUE(contains(result.err, "RENDO_PASSWORD")) << result.err;
+    EXPECT_FALSE(fs::exists(m_work / "x.xml"));
+}
+
+TEST_F(HeadlessExportTest, NoAssetIsANoticeAndLeavesTheFileAlone)
+{
+    test::runSql(layout().companyDatabase(2), "DELETE FROM KS_SISAN");
+    test::writeFile(m_work / "old.xml", "earlier run");
+    const ProgramRun result = runAs("10", 2, "old.xml");
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_EQ(result.err, "[情報] 対象の減価償却資産が登録されていません。\n") << result.err;
+    EXPECT_EQ(test::readFile(m_work / "old.xml"), "earlier run");
+    EXPECT_EQ(logonRecords(), 0);
+}
+
+TEST_F(HeadlessExportTest, AnAssetWithoutAcquisitionDateFails)
+{
+    test::runSql(
+        layout().companyDatabase(3),
+        "UPDATE KS_SISAN SET SYUTODATE = NULL WHERE REC = (SELECT MIN(REC) FROM KS_SISAN)");
+    test::writeFile(m_work / "old.xml", "earlier run");
+    const ProgramRun result = runAs("10", 3, "old.xml");
+    EXPECT_EQ(result.status, 2);
+    const auto exception = result.err.find("例外エラー");
+    const auto failure = result.err.find("減価償却資産の取得に失敗しました。");
+    const auto outcome = result.err.find("中間ファイルの作成に失敗しました。");
+    ASSERT_NE(exception, std::string::npos) << result.err;
+    ASSERT_NE(failure, std::string::npos) << result.err;
+    ASSERT_NE(outcome, std::string::npos) << result.err;
+    EXPECT_LT(exception, failure);
+    EXPECT_LT(failure, outcome);
+    EXPECT_EQ(test::readFile(m_work / "old.xml"), "earlier run");
+    EXPECT_EQ(logonRecords(), 0);
+}
+
+struct RefusalCase {
+    std::string name;
+    const char* operatorCode;
+    const char* password;
+    int dataSet;
+    std::string message;
+    // Whether the logon succeeded, so that its record had to be removed.
+    bool loggedOn;
+};
+
+class HeadlessRefusalTest : public HeadlessExportTest,
+                            public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(HeadlessRefusalTest, FailsWithTheMessage)
+{
+    const RefusalCase& c = GetParam();
+    const ProgramRun result =
+        run({"--operator", c.operatorCode, "--password-file", passwordFile(c.password),
+             layout().dataFolder(c.dataSet), "out.xml"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_TRUE(contains(result.err, c.message)) << result.err;
+    EXPECT_TRUE(result.out.empty()) << result.out;
+    EXPECT_FALSE(fs::exists(m_work / "out.xml"));
+    EXPECT_EQ(logonRecords(), 0);
+    EXPECT_EQ(test::queryNumber(layout().systemDatabase, "SELECT COUNT(*) FROM LOGONUSERLIST"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HeadlessRefusalTest,
+    ::testing::Values(
+        RefusalCase{
+            "WrongPassword", "10", "wrong", 1,
+            "コードまたはパスワードが違います。\n正しいコードまたはパスワードを入力して下さい。",
+            false},
+        RefusalCase{"UnknownOperator", "11", "admin", 1, "コードまたはパスワードが違います。",
+                    false},
+        RefusalCase{"NoRightsToTheData", "20", "user20", 2, "このデータを扱う権限がありません。",
+                    true},
+        RefusalCase{"OldDataVersion", "10", "admin", 4,
+                    "このプログラムで処理できるデータバージョンに達していません。\n"
+                    "データバージョン:8.0.0以降のデータを選択して下さい。",
+                    true}),
+    test::ParamName());
+
+TEST_F(HeadlessExportTest, AnOperatorWithRightsToOneDataSetUsesIt)
+{
+    const ProgramRun result = runAs("20", 1, "own.xml");
+    EXPECT_EQ(result.status, 0) << result.err;
+}
+
+TEST_F(HeadlessExportTest, AMissingDataFolderFailsToConnect)
+{
+    const ProgramRun result = runAs("10", 9, "out.xml");
+    EXPECT_EQ(result.status, 2);
+    EXPECT_TRUE(contains(result.err, "データの接続に失敗しました。")) << result.err;
+    EXPECT_EQ(logonRecords(), 0);
+}
+
+TEST_F(HeadlessExportTest, AnOperatorLoggedOnElsewhereIsRefused)
+{
+    test::runSql(layout().systemDatabase,
+                 "INSERT INTO LOGONUSERLIST (OPCODE, GROUPID, OPERATORCODE, PCNAME, APPVERSION) "
+                 "VALUES (" +
+                     std::string(kLogonKey) + ", 10000, 10, 'OTHER-PC', 2)");
+    const ProgramRun result = runAs("10", 1, "out.xml");
+    EXPECT_EQ(result.status, 2);
+    EXPECT_TRUE(
+        contains(result.err,
+                 "指定したユーザーは既にシステムへログインしているため、ログインできませんでし"
+                 "た。"))
+        << result.err;
+    // The other computer's record is not ours to remove.
+    EXPECT_EQ(logonRecords(), 1);
+    test::runSql(layout().systemDatabase, "DELETE FROM LOGONUSERLIST");
+}
+
+struct OutputCase {
+    std::string name;
+    std::string output;  // relative to the test's folder
+};
+
+class HeadlessOutputTest : public HeadlessExportTest,
+                           public ::testing::WithParamInterface<OutputCase> {};
+
+// The file cannot be written: the cause, the failure, and nothing left.
+TEST_P(HeadlessOutputTest, AnUnwritableOutputFails)
+{
+    test::writeFile(m_work / "plain-file", "x");
+    const auto before = sample::test::folderListing(m_work);
+    const ProgramRun result = runAs("10", 1, GetParam().output);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_TRUE(contains(result.err, "[エラー]")) << result.err;
+    EXPECT_TRUE(contains(result.err, "中間ファイルの作成に失敗しました。")) << result.err;
+    EXPECT_EQ(sample::test::folderListing(m_work), before);
+    EXPECT_EQ(logonRecords(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HeadlessOutputTest,
+                         ::testing::Values(OutputCase{"MissingFolder", "missing/out.xml"},
+                                           OutputCase{"FolderIsAFile", "plain-file/out.xml"}),
+                         test::ParamName());
+
+TEST_F(HeadlessExportTest, AReadOnlyOutputFolderFails)
+{
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "permissions do not bind the superuser";
+    }
+    fs::create_directories(m_work / "locked");
+    fs::permissions(m_work / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    const ProgramRun result = runAs("10", 1, "locked/out.xml");
+    fs::permissions(m_work / "locked", fs::perms::owner_all);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_TRUE(contains(result.err, "中間ファイルの作成に失敗しました。")) << result.err;
+    EXPECT_TRUE(fs::is_empty(m_work / "locked"));
+}
+
+TEST_F(HeadlessExportTest, RefusesAFileDirectlyInTheRoot)
+{
+    const ProgramRun result = runAs("10", 1, "/rendo-export-test.xml");
+    EXPECT_EQ(result.status, 2);
+    EXPECT_TRUE(contains(result.err, "ｼｽﾃﾑﾄﾞﾗｲﾌﾞ(/)直下にﾌｧｲﾙは指定できません。")) << result.err;
+    EXPECT_FALSE(fs::exists("/rendo-export-test.xml"));
+}
+
+TEST_F(HeadlessExportTest, HelpExplainsTheCommandInBothLanguages)
+{
+    const ProgramRun result = run({"--help"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(contains(result.out, "使い方")) << result.out;
+    EXPECT_TRUE(contains(result.out, "Usage")) << result.out;
+    EXPECT_TRUE(contains(result.out, "DATA_FOLDER")) << result.out;
+}
+
+TEST_F(HeadlessExportTest, APasswordOnTheCommandLineIsRefused)
+{
+    const ProgramRun result =
+        run({"--operator", "10", "--password", "admin", layout().dataFolder(1), "x.xml"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_FALSE(fs::exists(m_work / "x.xml"));
+}
+
+// The client installation: the same data sets served by a database server
+// of the test's own, which is stopped for the last run.
+TEST(HeadlessClientExportTest, ExportsThroughTheServerAndFailsWhenItIsStopped)
+{
+    test::ScopedEnvironment environment;
+    environment.set("RENDO_UDR_DIR", RENDO_UDR_DIR);
+    test::OwnServer server;
+    if (!server.ok()) {
+        GTEST_SKIP() << "the private Firebird server did not start";
+    }
+    // The server opens databases below its own folder only.
+    const fs::path serverRoot = fs::path(server.dataFolder()).parent_path();
+    test::SampleSite site(serverRoot / "site", 1, 3);
+    {
+        IniFile settings(site.layout().appIniFile);
+        settings.writeString("SERVER", "HOSTNAME", server.host());
+        settings.writeString("SERVER", "SYSDIR", site.layout().systemDir);
+        ASSERT_TRUE(settings.flush()) << settings.errorString();
+    }
+    const fs::path work = serverRoot / "work";
+    fs::create_directories(work);
+    test::writeFile(work / "admin.pw", "admin\n");
+    const std::vector<std::string> arguments{"--client",
+                                             "--operator",
+                                             "10",
+                                             "--password-file",
+                                             (work / "admin.pw").string(),
+                                             site.layout().dataFolder(1),
+                                             "out.xml"};
+
+    const ProgramRun written = test::runExportProgram(work, site.environment(), arguments);
+    EXPECT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(test::readFile(work / "out.xml").rfind(kDeclaration, 0), 0u);
+
+    ASSERT_TRUE(server.stop());
+    fs::remove(work / "out.xml");
+    const ProgramRun stopped = test::runExportProgram(work, site.environment(), arguments);
+    EXPECT_EQ(stopped.status, 2);
+    EXPECT_TRUE(contains(stopped.err,
+                         "ログイン処理に失敗しました。以下の理由が考えられます。\n"
+                         "１）サーバー上でFireBirdサービスが起動しているか確認して下さい。"))
+        << stopped.err;
+    EXPECT_FALSE(fs::exists(work / "out.xml"));
+}
+
+}  // namespace
+}  // namespace rendo

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "sample/SampleInstallation.h"
+
+namespace rendo::test {
+
+// A sample installation in a folder of its own: stand-alone data sets with a
+// few assets each, operators 10 ("admin", all data) and 20 ("user20", data
+// set 1 only), data set 4 (when there is one) of data version 7.9.0.
+class SampleSite {
+public:
+    SampleSite(const std::filesystem::path& folder, int dataSets, int assets);
+
+    const sample::SampleLayout& layout() const { return m_summary.layout; }
+    const sample::SampleSummary& summary() const { return m_summary; }
+    // The variables that make a program use this installation.
+    std::vector<std::pair<std::string, std::string>> environment() const;
+
+private:
+    sample::SampleSummary m_summary;
+};
+
+// Runs SQL on a database file in a transaction of its own, with this
+// process's engine; the file must not be open elsewhere at the time.
+void runSql(const std::string& databaseFile, const std::string& sql);
+// The first column of the first row as a number; -1 when there is no row.
+long long queryNumber(const std::string& databaseFile, const std::string& sql);
+
+struct ProgramRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the built rendo-export in folder with the environment given (on top of
+// this process's, RENDO_PASSWORD removed) and no terminal.
+ProgramRun runExportProgram(const std::filesystem::path& folder,
+                            const std::vector<std::pair<std::string, std::string>>& environment,
+                            const std::vector<std::string>& arguments);
+
+std::string readFile(const std::filesystem::path& file);
+void writeFile(const std::filesystem::path& file, const std::string& bytes);
+
+}  // namespace rendo::test
