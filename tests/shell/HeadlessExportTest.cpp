@@ -334,7 +334,9 @@ TEST(HeadlessClientExportTest, ExportsThroughTheServerAndFailsWhenItIsStopped)
     }
     // The server opens databases below its own folder only.
     const fs::path serverRoot = fs::path(server.dataFolder()).parent_path();
-    test::SampleSite site(serverRoot / "site", 1, 3);
+    test::SampleSite site(serverRoot / "site", 2, 3);
+    // Data set 2 holds no asset: the notice through the server.
+    test::runSql(site.layout().companyDatabase(2), "DELETE FROM KS_SISAN");
     {
         IniFile settings(site.layout().appIniFile);
         settings.writeString("SERVER", "HOSTNAME", server.host());
@@ -354,6 +356,20 @@ TEST(HeadlessClientExportTest, ExportsThroughTheServerAndFailsWhenItIsStopped)
 
     const ProgramRun written = test::runExportProgram(work, site.environment(), arguments);
     EXPECT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(test::readFile(work / "out.xml").rfind(kDeclaration, 0), 0u);
+
+    // Nothing of the earlier file is lost by a notice or a refused logon.
+    std::vector<std::string> emptyDataSet = arguments;
+    emptyDataSet[5] = site.layout().dataFolder(2);
+    const ProgramRun notice = test::runExportProgram(work, site.environment(), emptyDataSet);
+    EXPECT_EQ(notice.status, 1) << notice.err;
+    EXPECT_TRUE(contains(notice.err, "対象の減価償却資産が登録されていません。")) << notice.err;
+    test::writeFile(work / "wrong.pw", "Admin\n");
+    std::vector<std::string> wrongPassword = arguments;
+    wrongPassword[4] = (work / "wrong.pw").string();
+    const ProgramRun refused = test::runExportProgram(work, site.environment(), wrongPassword);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_TRUE(contains(refused.err, "コードまたはパスワードが違います。")) << refused.err;
     EXPECT_EQ(test::readFile(work / "out.xml").rfind(kDeclaration, 0), 0u);
 
     ASSERT_TRUE(server.stop());
