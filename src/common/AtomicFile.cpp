@@ -10,26 +10,10 @@
 #include <filesystem>
 #include <utility>
 
+#include "common/FileDescriptor.h"
+
 namespace rendo {
 namespace {
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-    int release() { return std::exchange(m_fd, -1); }
-
-private:
-    int m_fd;
-};
 
 bool writeAll(int fd, std::string_view bytes)
 {
@@ -52,10 +36,45 @@ bool writeAll(int fd, std::string_view bytes)
 
 }  // namespace
 
+FileSink::FileSink(int fd) : m_fd(fd), m_buffer(std::make_unique<char[]>(kCapacity)) {}
+
+FileSink::~FileSink() = default;
+
+bool FileSink::flush()
+{
+    if (m_error == 0 && m_used > 0) {
+        if (!writeAll(m_fd, std::string_view(m_buffer.get(), m_used))) {
+            m_error = errno != 0 ? errno : EIO;
+        }
+    }
+    m_used = 0;
+    return m_error == 0;
+}
+
+// A piece larger than the buffer goes to the file directly, uncopied.
+void FileSink::appendLarge(std::string_view bytes)
+{
+    if (!flush()) {
+        return;
+    }
+    if (bytes.size() < kCapacity) {
+        append(bytes);
+        return;
+    }
+    if (!writeAll(m_fd, bytes)) {
+        m_error = errno != 0 ? errno : EIO;
+    }
+}
+
+int writeFileAtomically(const std::string& path, std::string_view bytes)
+{
+    return writeFileAtomically(path, [bytes](FileSink& sink) { sink.append(bytes); });
+}
+
 // A file that others share (a data set's information file) must keep its
 // owner and group. The folder must be writable; a file is never rewritten in
 // place, where a full disk would leave half of it.
-int writeFileAtomically(const std::string& path, std::string_view bytes)
+int writeFileAtomically(const std::string& path, const std::function<void(FileSink&)>& produce)
 {
     static std::atomic<unsigned> counter{0};
 
@@ -96,7 +115,17 @@ int writeFileAtomically(const std::string& path, std::string_view bytes)
         }
         (void)::fchmod(file.get(), targetStat.st_mode & 07777);
     }
-    if (!writeAll(file.get(), bytes) || ::fsync(file.get()) != 0) {
+    FileSink sink(file.get());
+    try {
+        produce(sink);
+    } catch (...) {
+        fail(0);
+        throw;
+    }
+    if (!sink.flush()) {
+        return fail(sink.m_error);
+    }
+    if (::fsync(file.get()) != 0) {
         return fail(errno);
     }
     if (::close(file.release()) != 0) {

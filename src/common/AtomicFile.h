@@ -1,9 +1,58 @@
 #pragma once
 
+#include <cstddef>
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace rendo {
+
+// Where writeFileAtomically's producer puts the bytes of the new file. They
+// are gathered in a buffer and written in large pieces; after the first
+// failure nothing more is written and failed() is true.
+class FileSink {
+public:
+    FileSink(const FileSink&) = delete;
+    FileSink& operator=(const FileSink&) = delete;
+    ~FileSink();
+
+    void append(std::string_view bytes)
+    {
+        if (bytes.size() <= kCapacity - m_used) {
+            std::memcpy(m_buffer.get() + m_used, bytes.data(), bytes.size());
+            m_used += bytes.size();
+        } else {
+            appendLarge(bytes);
+        }
+    }
+    void append(char c)
+    {
+        if (m_used == kCapacity) {
+            flush();
+        }
+        if (m_used < kCapacity) {
+            m_buffer[m_used++] = c;
+        }
+    }
+    bool failed() const { return m_error != 0; }
+
+private:
+    friend int writeFileAtomically(const std::string& path,
+                                   const std::function<void(FileSink&)>& produce);
+    static constexpr std::size_t kCapacity = std::size_t{1} << 20;
+
+    explicit FileSink(int fd);
+    void appendLarge(std::string_view bytes);
+    // Writes out the buffer; false once anything failed.
+    bool flush();
+
+    int m_fd;
+    int m_error = 0;
+    std::unique_ptr<char[]> m_buffer;
+    std::size_t m_used = 0;
+};
 
 // Writes the bytes beside the target, syncs them and renames them over the
 // target, so that a reader sees the old file or the new one, never a part.
@@ -12,5 +61,10 @@ namespace rendo {
 // beside the real target). On failure the target is as it was and no
 // temporary file remains. Returns 0, or the errno of the step that failed.
 int writeFileAtomically(const std::string& path, std::string_view bytes);
+
+// The same for a file too large to hold in memory whole: produce writes the
+// bytes into the sink. An exception from produce leaves no temporary file and
+// passes on to the caller.
+int writeFileAtomically(const std::string& path, const std::function<void(FileSink&)>& produce);
 
 }  // namespace rendo

@@ -10,6 +10,7 @@
 
 #include "common/AtomicFile.h"
 #include "common/Cp932.h"
+#include "common/FileDescriptor.h"
 
 namespace rendo {
 namespace {
@@ -180,24 +181,6 @@ std::string systemMessage(int error)
 {
     return std::generic_category().message(error);
 }
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-    int release() { return std::exchange(m_fd, -1); }
-
-private:
-    int m_fd;
-};
 
 enum class ReadOutcome { Read, Missing, Failed };
 

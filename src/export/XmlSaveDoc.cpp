@@ -1,35 +1,120 @@
 #include "export/XmlSaveDoc.h"
 
-#include <libxml/parser.h>
 #include <libxml/tree.h>
-#include <libxml/xmlsave.h>
 
 #include <cerrno>
-#include <memory>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <limits>
+#include <optional>
 #include <system_error>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "common/AtomicFile.h"
 #include "common/Cp932.h"
 
+// The document is kept as compact records rather than as a general XML tree:
+// a large register makes millions of elements, almost all of them leaves with
+// a short value, and the file is written once, in one pass, straight to disk.
+//
+// How the file holds things (the importing program reads this form, and every
+// earlier file had it, so it must not change by a byte):
+//   - Every name and value first goes through EscapeXmlText (& < > " ' become
+//     entity references). The result is then escaped once more as an XML
+//     writer escapes content, so markup characters arrive escaped twice:
+//     "&" is written "&amp;amp;", "<" "&amp;lt;" and so on.
+//   - Element text: the second escaping also writes CR as "&#13;"; LF, TAB
+//     and all other characters stay as they are.
+//   - Attribute values: the second escaping also writes CR, LF and TAB as
+//     "&#13;", "&#10;" and "&#9;" (a parser would turn them into spaces).
+//   - The namespace name of the root (xmlns="...") gets both escapings from
+//     EscapeXmlText and nothing else: line ends and tabs stay raw.
+//   - Names are written as they are after EscapeXmlText (only valid XML names
+//     get in, and those hold no markup characters).
+//   - A name or value ends at its first NUL character.
+//   - An element without children or text is written "<X/>"; one whose text
+//     is empty only from a NUL on is written "<X></X>".
+//   - The root carries its namespace before any attribute; an element has at
+//     most one attribute, written ' name="value"'.
+//   - No whitespace between elements; the declaration, CRLF, the document
+//     element and a final CRLF, all CP932.
+// Escaping is done on the CP932 bytes: the characters it looks for are all
+// below 0x40, which no byte of a CP932 double-byte character is.
+
 namespace rendo {
 namespace {
 
-const xmlChar* xmlText(const std::string& text)
+constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+// A child link with this bit refers to a run of leaves, without it to an
+// element.
+constexpr std::uint32_t kRunBit = std::uint32_t{1} << 31;
+constexpr std::uint32_t kMaxIndex = kRunBit - 2;
+constexpr std::size_t kArenaBlock = std::size_t{1} << 20;
+
+enum class ValueKind { Text, Attribute, Namespace };
+
+// What a character turns into after both escapings, or null when it stays.
+const char* finalEscape(char c, ValueKind kind)
 {
-    return reinterpret_cast<const xmlChar*>(text.c_str());
+    switch (c) {
+        case '&':
+            return "&amp;amp;";
+        case '<':
+            return "&amp;lt;";
+        case '>':
+            return "&amp;gt;";
+        case '"':
+            return "&amp;quot;";
+        case '\'':
+            return "&amp;apos;";
+        case '\r':
+            return kind == ValueKind::Namespace ? nullptr : "&#13;";
+        case '\n':
+            return kind == ValueKind::Attribute ? "&#10;" : nullptr;
+        case '\t':
+            return kind == ValueKind::Attribute ? "&#9;" : nullptr;
+        default:
+            return nullptr;
+    }
 }
 
-using NodeOwner = std::unique_ptr<xmlNode, decltype(&xmlFreeNode)>;
-
-xmlNodePtr asXmlNode(XmlNode node)
+std::size_t escapedSize(std::string_view bytes, ValueKind kind)
 {
-    return static_cast<xmlNodePtr>(node.element());
+    std::size_t size = 0;
+    for (char c : bytes) {
+        const char* replacement = finalEscape(c, kind);
+        size += replacement == nullptr ? 1 : std::strlen(replacement);
+    }
+    return size;
 }
 
-std::string elementName(const xmlNode* element)
+char* writeEscaped(char* out, std::string_view bytes, ValueKind kind)
 {
-    return reinterpret_cast<const char*>(element->name);
+    for (char c : bytes) {
+        if (const char* replacement = finalEscape(c, kind)) {
+            const std::size_t length = std::strlen(replacement);
+            std::memcpy(out, replacement, length);
+            out += length;
+        } else {
+            *out++ = c;
+        }
+    }
+    return out;
+}
+
+std::string escapedString(std::string_view bytes, ValueKind kind)
+{
+    std::string result(escapedSize(bytes, kind), '\0');
+    writeEscaped(result.data(), bytes, kind);
+    return result;
+}
+
+std::string_view untilNul(std::string_view text)
+{
+    return text.substr(0, text.find('\0'));
 }
 
 std::string quoted(std::string_view name)
@@ -37,23 +122,43 @@ std::string quoted(std::string_view name)
     return "「" + std::string(name) + "」";
 }
 
-void checkName(const std::string& escapedName, const std::string& what)
+bool isAscii(std::string_view text)
 {
-    if (xmlValidateName(xmlText(escapedName), 0) != 0) {
-        throw XmlSaveError(what + "はXMLの名前に使えません。");
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            return false;
+        }
     }
+    return true;
 }
 
-// Checked when a value enters the document, so that the message can name the
-// element; saving converts once more.
-void checkEncodable(const std::string& value, const std::string& what)
-{
-    try {
-        (void)cp932::fromUtf8(value);
-    } catch (const Cp932Error&) {
-        throw XmlSaveError(what + "にShift_JISで表せない文字があります。");
+// A value as the file holds it before the second escaping: CP932, cut at the
+// first NUL. The whole value must convert, so that a character after a NUL
+// is refused too; the message names where the value was to go.
+class Cp932Value {
+public:
+    template <typename What>
+    Cp932Value(std::string_view utf8, What what)
+    {
+        if (isAscii(utf8)) {
+            m_bytes = untilNul(utf8);
+            return;
+        }
+        try {
+            m_converted = cp932::fromUtf8(utf8);
+        } catch (const Cp932Error&) {
+            throw XmlSaveError(what() + "にShift_JISで表せない文字があります。");
+        }
+        m_bytes = untilNul(m_converted);
     }
-}
+    Cp932Value(const Cp932Value&) = delete;
+    Cp932Value& operator=(const Cp932Value&) = delete;
+    std::string_view bytes() const { return m_bytes; }
+
+private:
+    std::string m_converted;
+    std::string_view m_bytes;
+};
 
 std::string saveFailureCause(int error)
 {
@@ -74,75 +179,319 @@ std::string saveFailureCause(int error)
     }
 }
 
+struct StringHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const
+    {
+        return std::hash<std::string_view>{}(text);
+    }
+};
+
+// Appends to a string, for SaveToBytes; FileSink is the other output.
+class StringOut {
+public:
+    explicit StringOut(std::string& out) : m_out(out) {}
+    void append(std::string_view bytes) { m_out.append(bytes); }
+    void append(char c) { m_out.push_back(c); }
+    bool failed() const { return false; }
+
+private:
+    std::string& m_out;
+};
+
 }  // namespace
 
 struct TXmlSaveDoc::Document {
-    xmlDocPtr doc = nullptr;
-    std::string declaration;
+    // An element that may have children: the root and what AddNode makes.
+    // Its address is the caller's handle, so it lives in a deque.
+    struct Element {
+        const Document* owner;
+        std::uint32_t index;
+        std::uint32_t name;
+        std::uint32_t attributeName = kNone;
+        std::uint32_t firstChild = kNone;
+        std::uint32_t lastChild = kNone;
+        std::uint32_t next = kNone;
+        std::string attributeValue;  // final form
+    };
+    // An element made by AddTextNode: it never has children. Its attribute
+    // value and text follow each other in the arena, in final form.
+    struct Leaf {
+        std::uint32_t name;
+        std::uint32_t attributeName;
+        std::uint32_t attributeLength;
+        // Length of the text plus one; 0 when the element has no text at all.
+        std::uint32_t textLengthPlusOne;
+    };
+    // Leaves added one after another to the same parent, whose values lie
+    // one after another in one arena block.
+    struct Run {
+        std::uint32_t firstLeaf;
+        std::uint32_t leafCount;
+        std::uint32_t next;
+        std::uint32_t block;
+        std::uint32_t offset;
+    };
+    struct Name {
+        std::string cp932;  // as written
+        std::string utf8;   // for messages
+    };
+    struct Block {
+        std::unique_ptr<char[]> data;
+        std::size_t capacity;
+        std::size_t used;
+    };
 
-    ~Document()
+    std::string version;
+    std::string encoding;
+    std::string standalone;
+
+    std::vector<Name> names;
+    std::unordered_map<std::string, std::uint32_t, StringHash, std::equal_to<>> nameIds;
+    std::deque<Element> elements;
+    std::deque<Leaf> leaves;
+    std::deque<Run> runs;
+    std::vector<Block> blocks;
+    std::uint32_t root = kNone;
+    std::optional<std::string> rootNamespace;
+    // The run that the next leaf may extend: its values end the arena.
+    std::uint32_t tailRun = kNone;
+
+    // The escaped name, checked once: it must be an XML name and have a CP932
+    // form. what() names it in a message.
+    template <typename What>
+    std::uint32_t internName(std::string_view raw, What what)
     {
-        if (doc != nullptr) {
-            xmlFreeDoc(doc);
+        if (auto found = nameIds.find(raw); found != nameIds.end()) {
+            return found->second;
         }
-    }
-
-    NodeOwner newElement(std::string_view name)
-    {
-        const std::string escaped = EscapeXmlText(name);
-        checkName(escaped, "要素名" + quoted(escaped));
-        checkEncodable(escaped, "要素名" + quoted(escaped));
-        NodeOwner node(xmlNewDocNode(doc, nullptr, xmlText(escaped), nullptr), &xmlFreeNode);
-        if (!node) {
-            throw XmlSaveError("要素" + quoted(escaped) + "を作成できませんでした。");
+        const std::string escaped = EscapeXmlText(raw);
+        const std::string cut(untilNul(escaped));
+        if (xmlValidateName(reinterpret_cast<const xmlChar*>(cut.c_str()), 0) != 0) {
+            throw XmlSaveError(what(escaped) + "はXMLの名前に使えません。");
         }
-        return node;
-    }
-
-    // The child goes into the tree only when it is complete, so that a
-    // failure leaves no half-made element behind.
-    static xmlNodePtr append(xmlNodePtr parent, NodeOwner child)
-    {
-        xmlNodePtr added = xmlAddChild(parent, child.get());
-        if (added == nullptr) {
+        Cp932Value encoded(escaped, [&] { return what(escaped); });
+        if (names.size() >= kMaxIndex) {
             throw XmlSaveError("要素を追加できませんでした。");
         }
-        child.release();
-        return added;
+        const auto id = static_cast<std::uint32_t>(names.size());
+        names.push_back(Name{std::string(encoded.bytes()), cut});
+        nameIds.emplace(std::string(raw), id);
+        return id;
     }
 
-    void setAttribute(xmlNodePtr element, std::string_view name, std::string_view value)
+    std::uint32_t elementName(std::string_view raw)
     {
-        if (name.empty()) {
-            return;
-        }
-        const std::string escapedName = EscapeXmlText(name);
-        const std::string escapedValue = EscapeXmlText(value);
-        const std::string what =
-            "要素" + quoted(elementName(element)) + "の属性" + quoted(escapedName);
-        checkName(escapedName, what + "の名前");
-        checkEncodable(escapedName, what + "の名前");
-        checkEncodable(escapedValue, what);
-        if (xmlSetProp(element, xmlText(escapedName), xmlText(escapedValue)) == nullptr) {
-            throw XmlSaveError(what + "を設定できませんでした。");
-        }
+        return internName(raw,
+                          [](const std::string& escaped) { return "要素名" + quoted(escaped); });
+    }
+
+    std::uint32_t attributeName(std::uint32_t element, std::string_view raw)
+    {
+        return internName(raw, [&](const std::string& escaped) {
+            return "要素" + quoted(names[element].utf8) + "の属性" + quoted(escaped) + "の名前";
+        });
     }
 
     // A handed-in node must be an element of this document.
-    xmlNodePtr parentOf(XmlNode parent, std::string_view childName) const
+    Element& parentOf(XmlNode parent, std::string_view childName)
     {
-        xmlNodePtr node = asXmlNode(parent);
-        if (node == nullptr) {
-            node = xmlDocGetRootElement(doc);
-            if (node == nullptr) {
+        auto* element = static_cast<Element*>(parent.element());
+        if (element == nullptr) {
+            if (root == kNone) {
                 throw XmlSaveError("ルート要素がないため要素" + quoted(childName) +
                                    "を追加できません。");
             }
+            return elements[root];
         }
-        if (node->type != XML_ELEMENT_NODE || node->doc != doc) {
+        if (element->owner != this) {
             throw XmlSaveError("要素" + quoted(childName) + "の親がこの文書の要素ではありません。");
         }
-        return node;
+        return *element;
+    }
+
+    void link(Element& parent, std::uint32_t child)
+    {
+        if (parent.lastChild == kNone) {
+            parent.firstChild = child;
+        } else if ((parent.lastChild & kRunBit) != 0) {
+            runs[parent.lastChild & ~kRunBit].next = child;
+        } else {
+            elements[parent.lastChild].next = child;
+        }
+        parent.lastChild = child;
+    }
+
+    Element& newElement(std::uint32_t name)
+    {
+        if (elements.size() >= kMaxIndex) {
+            throw XmlSaveError("要素を追加できませんでした。");
+        }
+        const auto index = static_cast<std::uint32_t>(elements.size());
+        return elements.emplace_back(Element{this, index, name, kNone, kNone, kNone, kNone, {}});
+    }
+
+    // Room for size bytes in one block; a value larger than a block gets a
+    // block of its own. Blocks never move, and no block is ever copied.
+    char* allocate(std::size_t size, std::uint32_t& block, std::uint32_t& offset)
+    {
+        if (blocks.empty() || blocks.back().capacity - blocks.back().used < size) {
+            const std::size_t capacity = std::max(size, kArenaBlock);
+            blocks.push_back(Block{std::make_unique<char[]>(capacity), capacity, 0});
+        }
+        Block& last = blocks.back();
+        block = static_cast<std::uint32_t>(blocks.size() - 1);
+        offset = static_cast<std::uint32_t>(last.used);
+        last.used += size;
+        return last.data.get() + offset;
+    }
+
+    void addLeaf(Element& parent, Leaf leaf, std::string_view attribute, std::string_view text,
+                 const std::string& elementNameForMessage)
+    {
+        const std::size_t attributeSize = escapedSize(attribute, ValueKind::Attribute);
+        const std::size_t textSize = escapedSize(text, ValueKind::Text);
+        if (attributeSize >= kMaxIndex || textSize >= kMaxIndex || leaves.size() >= kMaxIndex ||
+            runs.size() >= kMaxIndex) {
+            throw XmlSaveError("要素" + quoted(elementNameForMessage) +
+                               "の値を設定できませんでした。");
+        }
+        const bool roomInTail = !blocks.empty() && blocks.back().capacity - blocks.back().used >=
+                                                       attributeSize + textSize;
+        std::uint32_t block = 0;
+        std::uint32_t offset = 0;
+        char* out = allocate(attributeSize + textSize, block, offset);
+        out = writeEscaped(out, attribute, ValueKind::Attribute);
+        writeEscaped(out, text, ValueKind::Text);
+        leaf.attributeLength = static_cast<std::uint32_t>(attributeSize);
+        if (leaf.textLengthPlusOne != 0) {
+            leaf.textLengthPlusOne = static_cast<std::uint32_t>(textSize + 1);
+        }
+        leaves.push_back(leaf);
+
+        if (roomInTail && tailRun != kNone && parent.lastChild == (tailRun | kRunBit)) {
+            ++runs[tailRun].leafCount;
+            return;
+        }
+        tailRun = static_cast<std::uint32_t>(runs.size());
+        runs.push_back(Run{static_cast<std::uint32_t>(leaves.size() - 1), 1, kNone, block, offset});
+        link(parent, tailRun | kRunBit);
+    }
+
+    std::string declaration() const
+    {
+        std::string text = "<?xml version=\"" + version + "\" encoding=\"" + encoding + "\"";
+        if (!standalone.empty()) {
+            text += " standalone=\"" + standalone + "\"";
+        }
+        text += "?>";
+        try {
+            return cp932::fromUtf8(text);
+        } catch (const Cp932Error&) {
+            throw XmlSaveError("中間ファイルにShift_JISで表せない文字があります。");
+        }
+    }
+
+    // What must hold before anything is written.
+    std::string checkedDeclaration() const
+    {
+        if (root == kNone) {
+            throw XmlSaveError("ルート要素がないため中間ファイルを作成できません。");
+        }
+        return declaration();
+    }
+
+    template <typename Out>
+    void openTag(Out& out, const Element& element) const
+    {
+        out.append('<');
+        out.append(names[element.name].cp932);
+        if (element.index == root && rootNamespace) {
+            out.append(" xmlns=\"");
+            out.append(*rootNamespace);
+            out.append('"');
+        }
+        if (element.attributeName != kNone) {
+            out.append(' ');
+            out.append(names[element.attributeName].cp932);
+            out.append("=\"");
+            out.append(element.attributeValue);
+            out.append('"');
+        }
+        out.append(element.firstChild == kNone ? std::string_view("/>") : std::string_view(">"));
+    }
+
+    template <typename Out>
+    void closeTag(Out& out, std::uint32_t name) const
+    {
+        out.append("</");
+        out.append(names[name].cp932);
+        out.append('>');
+    }
+
+    template <typename Out>
+    void writeRun(Out& out, const Run& run) const
+    {
+        const char* value = blocks[run.block].data.get() + run.offset;
+        for (std::uint32_t i = 0; i < run.leafCount; ++i) {
+            const Leaf& leaf = leaves[run.firstLeaf + i];
+            const std::string& name = names[leaf.name].cp932;
+            out.append('<');
+            out.append(name);
+            if (leaf.attributeName != kNone) {
+                out.append(' ');
+                out.append(names[leaf.attributeName].cp932);
+                out.append("=\"");
+                out.append(std::string_view(value, leaf.attributeLength));
+                out.append('"');
+            }
+            value += leaf.attributeLength;
+            if (leaf.textLengthPlusOne == 0) {
+                out.append("/>");
+                continue;
+            }
+            const std::size_t textLength = leaf.textLengthPlusOne - 1;
+            out.append('>');
+            out.append(std::string_view(value, textLength));
+            value += textLength;
+            closeTag(out, leaf.name);
+        }
+    }
+
+    template <typename Out>
+    void write(Out& out, const std::string& declarationBytes) const
+    {
+        out.append(declarationBytes);
+        out.append("\r\n");
+        // Depth first without recursion: each open element with the link to
+        // its next child still to write.
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> open;
+        const Element& top = elements[root];
+        openTag(out, top);
+        if (top.firstChild != kNone) {
+            open.emplace_back(root, top.firstChild);
+        }
+        while (!open.empty() && !out.failed()) {
+            auto& [index, child] = open.back();
+            if (child == kNone) {
+                closeTag(out, elements[index].name);
+                open.pop_back();
+                continue;
+            }
+            if ((child & kRunBit) != 0) {
+                const Run& run = runs[child & ~kRunBit];
+                child = run.next;
+                writeRun(out, run);
+                continue;
+            }
+            const Element& element = elements[child];
+            child = element.next;
+            openTag(out, element);
+            if (element.firstChild != kNone) {
+                open.emplace_back(element.index, element.firstChild);
+            }
+        }
+        out.append("\r\n");
     }
 };
 
@@ -150,56 +499,51 @@ TXmlSaveDoc::TXmlSaveDoc(std::string_view version, std::string_view encoding,
                          std::string_view standalone)
     : m_document(std::make_unique<Document>())
 {
-    xmlInitParser();
-    const std::string versionText(version);
-    m_document->doc = xmlNewDoc(xmlText(versionText));
-    if (m_document->doc == nullptr) {
-        throw XmlSaveError("XML文書を作成できませんでした。");
-    }
-    // Without an encoding libxml2 writes attribute values outside ASCII as
-    // character references; the text is UTF-8 until the final conversion.
-    m_document->doc->encoding = xmlStrdup(reinterpret_cast<const xmlChar*>("UTF-8"));
-    m_document->declaration =
-        "<?xml version=\"" + versionText + "\" encoding=\"" + std::string(encoding) + "\"";
-    if (!standalone.empty()) {
-        m_document->declaration += " standalone=\"" + std::string(standalone) + "\"";
-    }
-    m_document->declaration += "?>";
+    m_document->version = version;
+    m_document->encoding = encoding;
+    m_document->standalone = standalone;
 }
 
 TXmlSaveDoc::~TXmlSaveDoc() = default;
 
 XmlNode TXmlSaveDoc::AddRootNode(std::string_view name, std::string_view namespaceUri)
 {
-    NodeOwner root = m_document->newElement(name);
+    Document& doc = *m_document;
+    const std::uint32_t id = doc.elementName(name);
+    std::optional<std::string> uri;
     if (!namespaceUri.empty()) {
-        // libxml2 writes a namespace name as it is, without the escaping it
-        // gives attribute values, so the second escaping is done here.
-        const std::string uri = EscapeXmlText(EscapeXmlText(namespaceUri));
-        checkEncodable(uri, "要素" + quoted(elementName(root.get())) + "の名前空間");
-        xmlNsPtr ns = xmlNewNs(root.get(), xmlText(uri), nullptr);
-        if (ns == nullptr) {
-            throw XmlSaveError("要素" + quoted(elementName(root.get())) +
-                               "の名前空間を設定できませんでした。");
-        }
-        xmlSetNs(root.get(), ns);
+        const Cp932Value value(namespaceUri,
+                               [&] { return "要素" + quoted(doc.names[id].utf8) + "の名前空間"; });
+        uri = escapedString(value.bytes(), ValueKind::Namespace);
     }
     // A second root replaces the first, which takes its children with it.
-    xmlNodePtr added = root.release();
-    if (xmlNodePtr previous = xmlDocSetRootElement(m_document->doc, added)) {
-        xmlUnlinkNode(previous);
-        xmlFreeNode(previous);
-    }
-    return XmlNode(added);
+    Document::Element& root = doc.newElement(id);
+    doc.root = root.index;
+    doc.rootNamespace = std::move(uri);
+    return XmlNode(&root);
 }
 
 XmlNode TXmlSaveDoc::AddNode(XmlNode parent, std::string_view name, std::string_view attributeName,
                              std::string_view attributeValue)
 {
-    xmlNodePtr parentNode = m_document->parentOf(parent, name);
-    NodeOwner element = m_document->newElement(name);
-    m_document->setAttribute(element.get(), attributeName, attributeValue);
-    return XmlNode(Document::append(parentNode, std::move(element)));
+    Document& doc = *m_document;
+    Document::Element& parentElement = doc.parentOf(parent, name);
+    const std::uint32_t id = doc.elementName(name);
+    std::uint32_t attribute = kNone;
+    std::string value;
+    if (!attributeName.empty()) {
+        attribute = doc.attributeName(id, attributeName);
+        const Cp932Value encoded(attributeValue, [&] {
+            return "要素" + quoted(doc.names[id].utf8) + "の属性" +
+                   quoted(EscapeXmlText(attributeName));
+        });
+        value = escapedString(encoded.bytes(), ValueKind::Attribute);
+    }
+    Document::Element& element = doc.newElement(id);
+    element.attributeName = attribute;
+    element.attributeValue = std::move(value);
+    doc.link(parentElement, element.index);
+    return XmlNode(&element);
 }
 
 void TXmlSaveDoc::AddTextNode(XmlNode parent, std::string_view name, std::string_view text,
@@ -208,22 +552,21 @@ void TXmlSaveDoc::AddTextNode(XmlNode parent, std::string_view name, std::string
     if (!parent) {
         throw XmlSaveError("要素" + quoted(name) + "の親が指定されていません。");
     }
-    xmlNodePtr parentNode = m_document->parentOf(parent, name);
-    NodeOwner element = m_document->newElement(name);
-    const std::string escaped = EscapeXmlText(text);
-    checkEncodable(escaped, "要素" + quoted(elementName(element.get())) + "の値");
-    // No text node for an empty text, so that the element is written empty.
-    if (!escaped.empty()) {
-        // A text node takes its content literally; the serialiser escapes it.
-        NodeOwner textNode(xmlNewDocText(m_document->doc, xmlText(escaped)), &xmlFreeNode);
-        if (!textNode) {
-            throw XmlSaveError("要素" + quoted(elementName(element.get())) +
-                               "の値を設定できませんでした。");
-        }
-        Document::append(element.get(), std::move(textNode));
+    Document& doc = *m_document;
+    Document::Element& parentElement = doc.parentOf(parent, name);
+    const std::uint32_t id = doc.elementName(name);
+    const Cp932Value textValue(text, [&] { return "要素" + quoted(doc.names[id].utf8) + "の値"; });
+    Document::Leaf leaf{id, kNone, 0, text.empty() ? 0u : 1u};
+    std::optional<Cp932Value> attribute;
+    if (!attributeName.empty()) {
+        leaf.attributeName = doc.attributeName(id, attributeName);
+        attribute.emplace(attributeValue, [&] {
+            return "要素" + quoted(doc.names[id].utf8) + "の属性" +
+                   quoted(EscapeXmlText(attributeName));
+        });
     }
-    m_document->setAttribute(element.get(), attributeName, attributeValue);
-    Document::append(parentNode, std::move(element));
+    doc.addLeaf(parentElement, leaf, attribute ? attribute->bytes() : std::string_view(),
+                textValue.bytes(), doc.names[id].utf8);
 }
 
 std::string TXmlSaveDoc::EscapeXmlText(std::string_view text)
@@ -258,41 +601,23 @@ std::string TXmlSaveDoc::EscapeXmlText(std::string_view text)
 
 std::string TXmlSaveDoc::SaveToBytes() const
 {
-    xmlNodePtr root = xmlDocGetRootElement(m_document->doc);
-    if (root == nullptr) {
-        throw XmlSaveError("ルート要素がないため中間ファイルを作成できません。");
-    }
-    std::unique_ptr<xmlBuffer, decltype(&xmlBufferFree)> buffer(xmlBufferCreate(), &xmlBufferFree);
-    if (!buffer) {
-        throw XmlSaveError("中間ファイルの内容を作成できませんでした。");
-    }
-    // Only the document element: the declaration is ours (CP932 is not what
-    // libxml2 would convert to), and no indentation or line ends are added.
-    xmlSaveCtxtPtr context = xmlSaveToBuffer(buffer.get(), "UTF-8", XML_SAVE_NO_DECL);
-    if (context == nullptr) {
-        throw XmlSaveError("中間ファイルの内容を作成できませんでした。");
-    }
-    const long started = xmlSaveTree(context, root);
-    if (xmlSaveClose(context) < 0 || started < 0) {
-        throw XmlSaveError("中間ファイルの内容を作成できませんでした。");
-    }
-    const std::string utf8(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())),
-                           static_cast<std::size_t>(xmlBufferLength(buffer.get())));
-    try {
-        return cp932::fromUtf8(m_document->declaration) + "\r\n" + cp932::fromUtf8(utf8) + "\r\n";
-    } catch (const Cp932Error&) {
-        throw XmlSaveError("中間ファイルにShift_JISで表せない文字があります。");
-    }
+    const std::string declaration = m_document->checkedDeclaration();
+    std::string bytes;
+    StringOut out(bytes);
+    m_document->write(out, declaration);
+    return bytes;
 }
 
 void TXmlSaveDoc::SaveToFile(const std::string& path) const
 {
-    const std::string bytes = SaveToBytes();
+    const std::string declaration = m_document->checkedDeclaration();
     const std::string what = "中間ファイル(" + path + ")を保存できませんでした。\r";
     if (path.empty()) {
         throw XmlSaveError(what + "保存先のファイル名がありません。");
     }
-    if (int error = writeFileAtomically(path, bytes); error != 0) {
+    const int error =
+        writeFileAtomically(path, [&](FileSink& sink) { m_document->write(sink, declaration); });
+    if (error != 0) {
         throw XmlSaveError(what + saveFailureCause(error));
     }
 }

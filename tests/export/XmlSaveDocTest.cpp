@@ -163,18 +163,16 @@ TEST_P(StoredFormTest, TextAttributeAndNamespaceEachKeepTheirOwnRules)
         doc.AddTextNode(root, "T", c.value, "", "");
         doc.AddNode(root, "A", "a", c.value);
         doc.AddTextNode(root, "B", c.value, "b", c.value);
-        const std::string text =
-            c.asText.empty() ? "<T/>" : "<T>" + c.asText + "</T>";
+        const std::string text = c.asText.empty() ? "<T/>" : "<T>" + c.asText + "</T>";
         const std::string both = c.asText.empty()
                                      ? "<B b=\"" + c.asAttribute + "\"/>"
                                      : "<B b=\"" + c.asAttribute + "\">" + c.asText + "</B>";
-        EXPECT_EQ(body(doc),
-                  cp932::fromUtf8("<R>" + text + "<A a=\"" + c.asAttribute + "\"/>" + both + "</R>"));
+        EXPECT_EQ(body(doc), cp932::fromUtf8("<R>" + text + "<A a=\"" + c.asAttribute + "\"/>" +
+                                             both + "</R>"));
     }
     TXmlSaveDoc doc("1.0", "Shift_JIS", "");
     doc.AddRootNode("R", c.value);
-    const std::string root =
-        c.value.empty() ? "<R/>" : "<R xmlns=\"" + c.asNamespace + "\"/>";
+    const std::string root = c.value.empty() ? "<R/>" : "<R xmlns=\"" + c.asNamespace + "\"/>";
     EXPECT_EQ(body(doc), cp932::fromUtf8(root));
 }
 
@@ -189,8 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
         StoredFormCase{"greaterAlone", ">", "&amp;gt;", "&amp;gt;", "&amp;gt;"},
         StoredFormCase{"allMarkup", "a&b<c>d", "a&amp;amp;b&amp;lt;c&amp;gt;d",
                        "a&amp;amp;b&amp;lt;c&amp;gt;d", "a&amp;amp;b&amp;lt;c&amp;gt;d"},
-        StoredFormCase{"otherControls", "\x01\x0B\x1F\x7F", "\x01\x0B\x1F\x7F",
-                       "\x01\x0B\x1F\x7F", "\x01\x0B\x1F\x7F"},
+        StoredFormCase{"otherControls", "\x01\x0B\x1F\x7F", "\x01\x0B\x1F\x7F", "\x01\x0B\x1F\x7F",
+                       "\x01\x0B\x1F\x7F"},
         StoredFormCase{"japaneseWithMarkup", "株式会社\"Ａ&Ｂ\"ｶﾅ表ソ\r",
                        "株式会社&amp;quot;Ａ&amp;amp;Ｂ&amp;quot;ｶﾅ表ソ&#13;",
                        "株式会社&amp;quot;Ａ&amp;amp;Ｂ&amp;quot;ｶﾅ表ソ&#13;",
@@ -208,8 +206,9 @@ TEST(XmlSaveDocTest, AttributeNamesWithAPrefixAreWrittenAsGiven)
     doc.AddNode(root, "A", "xml:lang", "ja");
     doc.AddTextNode(root, "B", "t", "p:q", "1");
     doc.AddNode(root, "p:C", "xmlns", "urn:y");
-    EXPECT_EQ(body(doc), "<R xmlns=\"urn:x\"><A xml:lang=\"ja\"/><B p:q=\"1\">t</B>"
-                         "<p:C xmlns=\"urn:y\"/></R>");
+    EXPECT_EQ(body(doc),
+              "<R xmlns=\"urn:x\"><A xml:lang=\"ja\"/><B p:q=\"1\">t</B>"
+              "<p:C xmlns=\"urn:y\"/></R>");
 }
 
 // Children keep the order they were added in, also when additions to
@@ -232,8 +231,9 @@ TEST(XmlSaveDocTest, ChildrenKeepTheirOrderWhenAdditionsInterleave)
     doc.AddTextNode(d, "d1", "6", "", "");
     doc.AddTextNode(c, "c1", "7", "", "");
     doc.AddNode(XmlNode(), "E", "", "");
-    EXPECT_EQ(body(doc), "<R><A><a1>1</a1><a2>3</a2><a3/><C><D><d1>6</d1></D><c1>7</c1></C>"
-                         "<a4>4</a4></A><B k=\"v\"><b1>2</b1><b2>5</b2></B><E/></R>");
+    EXPECT_EQ(body(doc),
+              "<R><A><a1>1</a1><a2>3</a2><a3/><C><D><d1>6</d1></D><c1>7</c1></C>"
+              "<a4>4</a4></A><B k=\"v\"><b1>2</b1><b2>5</b2></B><E/></R>");
 }
 
 // Far more bytes than any buffer the writer may use, in values of many sizes,

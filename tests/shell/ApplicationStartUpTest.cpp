@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 
 #include "common/ApplicationProfile.h"
@@ -151,6 +152,8 @@ struct SettingsCase {
     std::string systemDir;
     std::string dbUser;
     std::string dbPassword;
+
+    friend void PrintTo(const SettingsCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class StoredSettingsTest : public StartUpTest,

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "common/IniFile.h"
@@ -189,6 +190,8 @@ struct RefusalCase {
     std::string message;
     // Whether the logon succeeded, so that its record had to be removed.
     bool loggedOn;
+
+    friend void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class HeadlessRefusalTest : public HeadlessExportTest,
@@ -260,6 +263,8 @@ TEST_F(HeadlessExportTest, AnOperatorLoggedOnElsewhereIsRefused)
 struct OutputCase {
     std::string name;
     std::string output;  // relative to the test's folder
+
+    friend void PrintTo(const OutputCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class HeadlessOutputTest : public HeadlessExportTest,

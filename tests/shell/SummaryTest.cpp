@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,8 @@ struct SummaryCase {
     bool callerMode;
     std::int32_t eraDisplay;
     std::vector<std::string> lines;
+
+    friend void PrintTo(const SummaryCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class SummaryLinesTest : public ExporterTest, public ::testing::WithParamInterface<SummaryCase> {};
@@ -138,6 +141,8 @@ struct IncomeKindCase {
     std::int32_t dataType;
     std::int32_t codeType;
     std::int32_t incomeKind;
+
+    friend void PrintTo(const IncomeKindCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class IncomeKindTest : public ExporterTest, public ::testing::WithParamInterface<IncomeKindCase> {};

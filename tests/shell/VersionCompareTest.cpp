@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "shell/core/VersionCompare.h"
@@ -12,6 +13,8 @@ struct VersionCase {
     std::string name;
     std::string installed;
     bool accepted;
+
+    friend void PrintTo(const VersionCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class CompareVersionsTest : public ::testing::TestWithParam<VersionCase> {};
