@@ -258,7 +258,8 @@ CREATE TABLE KS_SISAN (
     SYOURITU                  NUMERIC(9,5) DEFAULT 0,
     FUTUSYOUKIN               NUMERIC(18,4) DEFAULT 0,
     WARISYOUKIN               NUMERIC(18,4) DEFAULT 0,
-    /* Columns of later schema versions; readers test for them. */
+    /* The rate-table flags came with a later schema version; readers test
+       for them. The columns after them are read as they stand. */
     TEIRITU250                SMALLINT DEFAULT 0,
     TEIRITU200                SMALLINT DEFAULT 0,
     SYUTOKUKAGAKUCHOSEI       NUMERIC(18,4) DEFAULT 0,

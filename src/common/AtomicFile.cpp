@@ -85,6 +85,10 @@ int writeFileAtomically(const std::string& path, const std::function<void(FileSi
     }
     struct stat targetStat {};
     const bool targetExists = ::stat(fileName.c_str(), &targetStat) == 0;
+    // A file its owner made read-only is not replaced behind their back.
+    if (targetExists && ::access(fileName.c_str(), W_OK) != 0) {
+        return errno;
+    }
 
     std::string tempName;
     int fd = -1;

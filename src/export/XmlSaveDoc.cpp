@@ -174,8 +174,12 @@ std::string saveFailureCause(int error)
         case EDQUOT:
         case EFBIG:
             return "ディスクの空き容量が不足しています。";
+        case EISDIR:
+            return "同じ名前のフォルダがあります。";
+        case ENAMETOOLONG:
+            return "ファイル名が長すぎます。";
         default:
-            return std::generic_category().message(error);
+            return "書き込みに失敗しました。(" + std::generic_category().message(error) + ")";
     }
 }
 

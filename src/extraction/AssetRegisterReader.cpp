@@ -33,21 +33,23 @@ struct Columns {
           SYOURITU(cursor.at("SYOURITU")),
           FUTUSYOUKIN(cursor.at("FUTUSYOUKIN")),
           WARISYOUKIN(cursor.at("WARISYOUKIN")),
+          SYUTOKUKAGAKUCHOSEI(cursor.at("SYUTOKUKAGAKUCHOSEI")),
+          KAITEISYUTOKUKAGAKU(cursor.at("KAITEISYUTOKUKAGAKU")),
+          ISINPKAITEISYUTOKUKAGAKU(cursor.at("ISINPKAITEISYUTOKUKAGAKU")),
+          KAITEISYUTOKUKAGAKU_INPUT(cursor.at("KAITEISYUTOKUKAGAKU_INPUT")),
+          ZANKAHOSYOUGAKU(cursor.at("ZANKAHOSYOUGAKU")),
           TEIRITU250(cursor.find("TEIRITU250")),
-          TEIRITU200(cursor.find("TEIRITU200")),
-          SYUTOKUKAGAKUCHOSEI(cursor.find("SYUTOKUKAGAKUCHOSEI")),
-          KAITEISYUTOKUKAGAKU(cursor.find("KAITEISYUTOKUKAGAKU")),
-          ISINPKAITEISYUTOKUKAGAKU(cursor.find("ISINPKAITEISYUTOKUKAGAKU")),
-          KAITEISYUTOKUKAGAKU_INPUT(cursor.find("KAITEISYUTOKUKAGAKU_INPUT")),
-          ZANKAHOSYOUGAKU(cursor.find("ZANKAHOSYOUGAKU"))
+          TEIRITU200(cursor.find("TEIRITU200"))
     {
     }
 
     unsigned GSHOUHOU, KANRI, REC, KCODE, KNAME, MEISYOU, SYUTODATE, TAIYOUYY, SYOUKIKANSTR,
         SYOUKIKANEND, SYUTOKIN, MATUMISYOUKIN, SYOUKINKEI, KISOKIN, SYOURITU, FUTUSYOUKIN,
-        WARISYOUKIN;
-    std::optional<unsigned> TEIRITU250, TEIRITU200, SYUTOKUKAGAKUCHOSEI, KAITEISYUTOKUKAGAKU,
-        ISINPKAITEISYUTOKUKAGAKU, KAITEISYUTOKUKAGAKU_INPUT, ZANKAHOSYOUGAKU;
+        WARISYOUKIN, SYUTOKUKAGAKUCHOSEI, KAITEISYUTOKUKAGAKU, ISINPKAITEISYUTOKUKAGAKU,
+        KAITEISYUTOKUKAGAKU_INPUT, ZANKAHOSYOUGAKU;
+    // The rate-table flags came later than the rest of the register: a
+    // database without them reads 0.
+    std::optional<unsigned> TEIRITU250, TEIRITU200;
 };
 
 std::int32_t integer(const fb::Cursor& cursor, unsigned column)
@@ -63,11 +65,6 @@ std::int32_t integer(const fb::Cursor& cursor, std::optional<unsigned> column)
 Amount amount(const fb::Cursor& cursor, unsigned column)
 {
     return cursor.getAmount(column).value_or(Amount());
-}
-
-Amount amount(const fb::Cursor& cursor, std::optional<unsigned> column)
-{
-    return column ? amount(cursor, *column) : Amount();
 }
 
 void readText(const fb::Cursor& cursor, unsigned column, std::string& target)

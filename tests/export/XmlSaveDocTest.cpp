@@ -519,6 +519,39 @@ TEST(XmlSaveDocSaveTest, ReadOnlyFolderLeavesTheOldFileAsItWas)
     EXPECT_EQ(entriesOf(sub), std::set<std::string>{"out.xml"});
 }
 
+TEST(XmlSaveDocSaveTest, AFolderOfTheSameNameIsNamedAndKept)
+{
+    test::TemporaryFolder folder;
+    const std::string path = folder / "out.xml";
+    std::filesystem::create_directories(path);
+    folder.write("out.xml/inside", "kept");
+    try {
+        smallDocument("x")->SaveToFile(path);
+        FAIL() << "no exception";
+    } catch (const XmlSaveError& error) {
+        EXPECT_EQ(error.what(), saveMessage(path, "同じ名前のフォルダがあります。"));
+    }
+    EXPECT_EQ(test::fileText(path + "/inside"), "kept");
+    EXPECT_EQ(entriesOf(folder.path()), std::set<std::string>{"out.xml"});
+}
+
+TEST(XmlSaveDocSaveTest, AReadOnlyFileIsNotReplaced)
+{
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "permissions do not stop root";
+    }
+    test::TemporaryFolder folder;
+    const std::string path = folder.write("out.xml", "old bytes");
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    try {
+        smallDocument("x")->SaveToFile(path);
+        FAIL() << "no exception";
+    } catch (const XmlSaveError& error) {
+        EXPECT_EQ(error.what(), saveMessage(path, "保存先に書き込む権限がありません。"));
+    }
+    EXPECT_EQ(test::fileText(path), "old bytes");
+}
+
 // A file size limit makes the write fail part-way, as a full disk does. It is
 // set in a child process so that the test process keeps its own limits.
 TEST(XmlSaveDocSaveTest, FullDiskLeavesTheOldFileAsItWas)

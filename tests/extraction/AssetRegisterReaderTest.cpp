@@ -221,11 +221,9 @@ TEST_F(AssetRegisterReaderTest, SmallAmountAssetsOnlyOfTheFiscalYear)
     EXPECT_EQ(kanriOf(4), std::vector<std::int32_t>{6});
 }
 
-TEST_F(AssetRegisterReaderTest, ColumnsOfLaterSchemaVersionsMayBeMissing)
+TEST_F(AssetRegisterReaderTest, TheRateTableFlagsMayBeMissing)
 {
-    for (const char* column :
-         {"TEIRITU250", "TEIRITU200", "SYUTOKUKAGAKUCHOSEI", "KAITEISYUTOKUKAGAKU",
-          "ISINPKAITEISYUTOKUKAGAKU", "KAITEISYUTOKUKAGAKU_INPUT", "ZANKAHOSYOUGAKU"}) {
+    for (const char* column : {"TEIRITU250", "TEIRITU200"}) {
         runOnCompany(std::string("ALTER TABLE KS_SISAN DROP ") + column);
     }
     insertAsset({{"KANRI", "1"}, {"KCODE", "7"}, {"GSHOUHOU", "2"}, {"SYUTOKIN", "500"}});
@@ -236,16 +234,20 @@ TEST_F(AssetRegisterReaderTest, ColumnsOfLaterSchemaVersionsMayBeMissing)
     EXPECT_EQ(assets[0].SYUTOKIN, Amount::fromYen(500));
     EXPECT_EQ(assets[0].TEIRITU250, 0);
     EXPECT_EQ(assets[0].TEIRITU200, 0);
-    EXPECT_EQ(assets[0].KAITEISYUTOKUKAGAKU_INPUT, Amount());
-    EXPECT_EQ(assets[0].ZANKAHOSYOUGAKU, Amount());
 }
 
+// Any other missing column would turn into silently wrong rows: the run
+// stops with the database's message instead.
 TEST_F(AssetRegisterReaderTest, AMissingRequiredColumnIsADatabaseError)
 {
-    runOnCompany("ALTER TABLE KS_SISAN DROP SYOUKINKEI");
-    insertAsset({{"KANRI", "1"}, {"KCODE", "7"}, {"GSHOUHOU", "2"}});
+    for (const char* column : {"SYOUKINKEI", "ZANKAHOSYOUGAKU", "KAITEISYUTOKUKAGAKU_INPUT"}) {
+        SCOPED_TRACE(column);
+        runOnCompany(std::string("ALTER TABLE KS_SISAN DROP ") + column);
+        insertAsset({{"KANRI", "1"}, {"KCODE", "7"}, {"GSHOUHOU", "2"}});
 
-    EXPECT_THROW(readMethod(2), fb::DatabaseError);
+        EXPECT_THROW(readMethod(2), fb::DatabaseError);
+        runOnCompany(std::string("ALTER TABLE KS_SISAN ADD ") + column + " NUMERIC(18,4)");
+    }
 }
 
 }  // namespace

@@ -441,9 +441,7 @@ TEST_F(DepreciationExportTest, ATransactionAlreadyActiveStaysActive)
 
 TEST_F(DepreciationExportTest, WithoutTheRateFlagColumnsTheFlagIsZero)
 {
-    for (const char* column :
-         {"TEIRITU250", "TEIRITU200", "SYUTOKUKAGAKUCHOSEI", "KAITEISYUTOKUKAGAKU",
-          "ISINPKAITEISYUTOKUKAGAKU", "KAITEISYUTOKUKAGAKU_INPUT", "ZANKAHOSYOUGAKU"}) {
+    for (const char* column : {"TEIRITU250", "TEIRITU200"}) {
         runOnCompany(std::string("ALTER TABLE KS_SISAN DROP ") + column);
     }
     insertAsset({{"KANRI", "1"},
