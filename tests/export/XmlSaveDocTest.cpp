@@ -485,16 +485,21 @@ std::string saveMessage(const std::string& path, const std::string& cause)
     return "中間ファイル(" + path + ")を保存できませんでした。\r" + cause;
 }
 
-TEST(XmlSaveDocSaveTest, MissingFolderIsNamedAndNothingIsCreated)
+void expectSaveFailure(const std::string& path, const std::string& cause)
 {
-    test::TemporaryFolder folder;
-    const std::string path = folder / "missing/out.xml";
     try {
         smallDocument("x")->SaveToFile(path);
         FAIL() << "no exception";
     } catch (const XmlSaveError& error) {
-        EXPECT_EQ(error.what(), saveMessage(path, "保存先のフォルダがありません。"));
+        EXPECT_EQ(error.what(), saveMessage(path, cause));
     }
+}
+
+TEST(XmlSaveDocSaveTest, MissingFolderIsNamedAndNothingIsCreated)
+{
+    test::TemporaryFolder folder;
+    const std::string path = folder / "missing/out.xml";
+    expectSaveFailure(path, "保存先のフォルダがありません。");
     EXPECT_TRUE(entriesOf(folder.path()).empty());
 }
 
@@ -509,12 +514,7 @@ TEST(XmlSaveDocSaveTest, ReadOnlyFolderLeavesTheOldFileAsItWas)
     std::filesystem::create_directories(sub);
     folder.write("ro/out.xml", "old bytes");
     ASSERT_EQ(::chmod(sub.c_str(), 0555), 0);
-    try {
-        smallDocument("x")->SaveToFile(path);
-        FAIL() << "no exception";
-    } catch (const XmlSaveError& error) {
-        EXPECT_EQ(error.what(), saveMessage(path, "保存先に書き込む権限がありません。"));
-    }
+    expectSaveFailure(path, "保存先に書き込む権限がありません。");
     EXPECT_EQ(test::fileText(path), "old bytes");
     EXPECT_EQ(entriesOf(sub), std::set<std::string>{"out.xml"});
 }
@@ -525,12 +525,7 @@ TEST(XmlSaveDocSaveTest, AFolderOfTheSameNameIsNamedAndKept)
     const std::string path = folder / "out.xml";
     std::filesystem::create_directories(path);
     folder.write("out.xml/inside", "kept");
-    try {
-        smallDocument("x")->SaveToFile(path);
-        FAIL() << "no exception";
-    } catch (const XmlSaveError& error) {
-        EXPECT_EQ(error.what(), saveMessage(path, "同じ名前のフォルダがあります。"));
-    }
+    expectSaveFailure(path, "同じ名前のフォルダがあります。");
     EXPECT_EQ(test::fileText(path + "/inside"), "kept");
     EXPECT_EQ(entriesOf(folder.path()), std::set<std::string>{"out.xml"});
 }
@@ -543,12 +538,7 @@ TEST(XmlSaveDocSaveTest, AReadOnlyFileIsNotReplaced)
     test::TemporaryFolder folder;
     const std::string path = folder.write("out.xml", "old bytes");
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-    try {
-        smallDocument("x")->SaveToFile(path);
-        FAIL() << "no exception";
-    } catch (const XmlSaveError& error) {
-        EXPECT_EQ(error.what(), saveMessage(path, "保存先に書き込む権限がありません。"));
-    }
+    expectSaveFailure(path, "保存先に書き込む権限がありません。");
     EXPECT_EQ(test::fileText(path), "old bytes");
 }
 
