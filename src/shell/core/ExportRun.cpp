@@ -8,11 +8,6 @@
 
 namespace rendo {
 
-std::string ExportTargetPath(const std::string& exportFile, const std::string& documentsFolder)
-{
-    return SummaryOutputPath(exportFile, documentsFolder);
-}
-
 std::int32_t RunExport(TComDataExport& exporter, const std::string& documentsFolder)
 {
     std::int32_t result = export_result::kFailed;
@@ -21,7 +16,7 @@ std::int32_t RunExport(TComDataExport& exporter, const std::string& documentsFol
         exporter.WriteHeaderNode(writer);
         exporter.WriteBasicNode(writer);
         exporter.ExportData(writer);
-        writer.SaveToFile(ExportTargetPath(exporter.ExportFile, documentsFolder));
+        writer.SaveToFile(OutputFilePath(exporter.ExportFile, documentsFolder));
         result = export_result::kWritten;
     } catch (const EDataExportError& error) {
         const std::string text = std::string(error.what()) + "\r" + error.Detail() + "\r";

@@ -14,10 +14,6 @@ inline constexpr std::int32_t kNotice = 3;
 inline constexpr std::int32_t kFailed = 4;
 }  // namespace export_result
 
-// Where the intermediate file goes: the exporter's path, a name without a
-// folder in the documents folder (where the summary shows it).
-std::string ExportTargetPath(const std::string& exportFile, const std::string& documentsFolder);
-
 // Builds the intermediate file in memory (head, BASIC, DATA) and saves it
 // only when all of it was built: 1 written; 3 the exporter stopped with a
 // notice (shown as information); 4 failed, the exporter's error or the

@@ -8,9 +8,9 @@ namespace rendo {
 class TComDataExport;
 struct ConnectedDataInfoRec;
 
-// An output path as the summary shows it: a name without a folder lies in
-// the documents folder.
-std::string SummaryOutputPath(const std::string& exportFile, const std::string& documentsFolder);
+// Where the intermediate file goes, as the summary shows it and the run
+// writes it: a name without a folder lies in the documents folder.
+std::string OutputFilePath(const std::string& exportFile, const std::string& documentsFolder);
 
 // The confirmation summary of a link without calculation conditions, one
 // text per line: the source section, and the output section unless the
