@@ -1,0 +1,41 @@
+#include "common/StopRequest.h"
+
+#include <atomic>
+
+namespace rendo {
+namespace {
+
+std::atomic<int> g_stopSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+}  // namespace
+
+const char* StopRequested::what() const noexcept
+{
+    return "処理を中断しました。";
+}
+
+void requestStop(int signalNumber) noexcept
+{
+    int expected = 0;
+    g_stopSignal.compare_exchange_strong(expected, signalNumber);
+}
+
+int stopSignal() noexcept
+{
+    return g_stopSignal.load();
+}
+
+void throwIfStopRequested()
+{
+    if (const int signalNumber = g_stopSignal.load(std::memory_order_relaxed); signalNumber != 0) {
+        throw StopRequested(signalNumber);
+    }
+}
+
+void clearStopRequest() noexcept
+{
+    g_stopSignal.store(0);
+}
+
+}  // namespace rendo
