@@ -8,9 +8,11 @@ namespace {
 std::atomic<int> g_stopSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
+thread_local int t_armed = 0;
+
 }  // namespace
 
-const char* StopRequested::what() const noexcept
+const char* StopRequested::message() noexcept
 {
     return "処理を中断しました。";
 }
@@ -28,9 +30,23 @@ int stopSignal() noexcept
 
 void throwIfStopRequested()
 {
+    if (t_armed == 0) {
+        return;
+    }
     if (const int signalNumber = g_stopSignal.load(std::memory_order_relaxed); signalNumber != 0) {
         throw StopRequested(signalNumber);
     }
+}
+
+StopPoints::StopPoints()
+{
+    ++t_armed;
+    throwIfStopRequested();
+}
+
+StopPoints::~StopPoints()
+{
+    --t_armed;
 }
 
 void clearStopRequest() noexcept
