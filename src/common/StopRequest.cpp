@@ -40,8 +40,10 @@ void throwIfStopRequested()
 
 StopPoints::StopPoints()
 {
+    if (const int signalNumber = stopSignal(); signalNumber != 0) {
+        throw StopRequested(signalNumber);
+    }
     ++t_armed;
-    throwIfStopRequested();
 }
 
 StopPoints::~StopPoints()
