@@ -10,7 +10,7 @@
 #include "common/ApplicationProfile.h"
 #include "common/Cp932.h"
 #include "common/IniFile.h"
-#include "platform/TemporaryFolder.h"
+#include "support/TemporaryFolder.h"
 #include "support/ParamName.h"
 
 namespace rendo {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "common/AtomicFile.h"
-#include "platform/TemporaryFolder.h"
+#include "support/TemporaryFolder.h"
 #include "support/FileText.h"
 
 namespace rendo {

@@ -12,7 +12,7 @@
 
 #include "common/Cp932.h"
 #include "common/IniFile.h"
-#include "platform/TemporaryFolder.h"
+#include "support/TemporaryFolder.h"
 #include "support/ParamName.h"
 
 namespace rendo {

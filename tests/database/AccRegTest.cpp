@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "database/AccReg.h"
-#include "database/SettingsTestSupport.h"
+#include "support/SettingsTestSupport.h"
 #include "database/TDM.h"
 #include "database/firebird/DatabaseError.h"
 #include "database/firebird/Transaction.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "database/DatabaseTestSupport.h"
+#include "support/DatabaseTestSupport.h"
 #include "database/firebird/Cursor.h"
 #include "database/firebird/DatabaseError.h"
 #include "database/firebird/Statement.h"
@@ -26,7 +26,7 @@ std::optional<std::string> lookUp(Attachment& attachment, const std::string& sql
 
 TEST(AttachmentTest, CreateSetsPageSizeAndDefaultCharacterSet)
 {
-    test::TempFolder folder;
+    rendo::test::TemporaryFolder folder;
     AttachOptions options = test::embeddedOptions();
     options.pageSize = 16384;
     Attachment attachment;

@@ -6,7 +6,7 @@
 #include "database/CompanySettings.h"
 #include "database/ConnectedDataInfo.h"
 #include "database/DbUpdateCheck.h"
-#include "database/SettingsTestSupport.h"
+#include "support/SettingsTestSupport.h"
 #include "database/TDM.h"
 #include "database/firebird/Transaction.h"
 #include "support/ParamName.h"

@@ -6,12 +6,12 @@
 #include <functional>
 
 #include "database/DataFileOperations.h"
-#include "database/DatabaseTestSupport.h"
+#include "support/DatabaseTestSupport.h"
 #include "database/ProtectedFileOperations.h"
 #include "database/firebird/Attachment.h"
 #include "database/firebird/Transaction.h"
-#include "platform/ScopedEnvironment.h"
-#include "platform/TemporaryFolder.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TemporaryFolder.h"
 #include "support/FileText.h"
 #include "support/MessageRecorder.h"
 

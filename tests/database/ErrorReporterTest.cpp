@@ -7,7 +7,7 @@
 #include "common/ApplicationState.h"
 #include "common/Cp932.h"
 #include "database/ErrorReporter.h"
-#include "database/ModuleTestSupport.h"
+#include "support/ModuleTestSupport.h"
 #include "database/TDM.h"
 #include "database/firebird/DatabaseError.h"
 
@@ -87,7 +87,7 @@ TEST_F(ErrorReporterTest, ErrorIsShownWithItsDetail)
 
 TEST_F(ErrorReporterTest, ALogThatCannotBeWrittenDoesNotStopTheMessage)
 {
-    fb::test::TempFolder folder;
+    rendo::test::TemporaryFolder folder;
     const std::string file = (folder.path() / "a-file").string();
     std::ofstream(file) << "x";
     ApplicationState().LogDir = file;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "database/DatabaseTestSupport.h"
+#include "support/DatabaseTestSupport.h"
 #include "database/firebird/DatabaseError.h"
 #include "database/firebird/Statement.h"
 #include "database/firebird/Transaction.h"
@@ -20,7 +20,7 @@ bool contains(const std::string& text, const std::string& part)
 
 TEST(ErrorTest, MissingFileIsAnIoError)
 {
-    test::TempFolder folder;
+    rendo::test::TemporaryFolder folder;
     const std::string path = (folder.path() / "データ" / "ndacc.fdb").string();
     Attachment attachment;
     try {

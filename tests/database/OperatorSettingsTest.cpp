@@ -3,7 +3,7 @@
 #include "common/ApplicationState.h"
 #include "common/EraCalendar.h"
 #include "database/OperatorSettings.h"
-#include "database/SettingsTestSupport.h"
+#include "support/SettingsTestSupport.h"
 #include "database/TDM.h"
 #include "database/firebird/Transaction.h"
 

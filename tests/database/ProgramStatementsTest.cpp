@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "database/DatabaseTestSupport.h"
-#include "database/PluginChildProcess.h"
+#include "support/DatabaseTestSupport.h"
+#include "support/PluginChildProcess.h"
 #include "database/firebird/Attachment.h"
 #include "database/firebird/DatabaseError.h"
 #include "database/firebird/Statement.h"
@@ -205,7 +205,7 @@ public:
     }
 
 private:
-    fb::test::TempFolder m_folder;
+    rendo::test::TemporaryFolder m_folder;
     std::map<std::string, std::unique_ptr<fb::Attachment>> m_attachments;
 };
 
@@ -229,7 +229,7 @@ TEST_P(ProgramStatementTest, Prepares)
             GTEST_SKIP() << "needs the server plugin, and " << kUdrDir
                          << "/librendo_fileop.so is not built";
         }
-        fb::test::TempFolder folder;
+        rendo::test::TemporaryFolder folder;
         test::runCurrentTestWithPluginRoot(folder.path(), kUdrRootVariable);
         return;
     }

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "database/DatabaseTestSupport.h"
+#include "support/DatabaseTestSupport.h"
 #include "database/firebird/Cursor.h"
 #include "database/firebird/DatabaseError.h"
 #include "database/firebird/Service.h"
@@ -172,7 +172,7 @@ private:
         return std::system(line.c_str());
     }
 
-    test::TempFolder m_folder;
+    rendo::test::TemporaryFolder m_folder;
     bool m_ok = false;
     std::string m_port;
 };

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <string>
 
-#include "database/DatabaseTestSupport.h"
+#include "support/DatabaseTestSupport.h"
 #include "database/firebird/DatabaseError.h"
 #include "database/firebird/Service.h"
 #include "database/firebird/Statement.h"
@@ -70,7 +70,7 @@ TEST(ServiceTest, DamagedDatabase)
 {
     AttachOptions options = test::embeddedOptions();
     options.pageSize = 4096;
-    test::TempFolder folder;
+    rendo::test::TemporaryFolder folder;
     const std::string path = (folder.path() / "damaged.fdb").string();
     {
         Attachment attachment;
@@ -104,7 +104,7 @@ TEST(ServiceTest, DamagedDatabase)
 
 TEST(ServiceTest, ValidationOfAMissingFileIsAnError)
 {
-    test::TempFolder folder;
+    rendo::test::TemporaryFolder folder;
     Service service;
     service.attach("service_mgr", embeddedService());
     try {

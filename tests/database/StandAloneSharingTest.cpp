@@ -23,7 +23,7 @@
 
 #include "common/ApplicationState.h"
 #include "common/Cp932.h"
-#include "database/DatabaseTestSupport.h"
+#include "support/DatabaseTestSupport.h"
 #include "database/ErrorReporter.h"
 #include "database/FirebirdEnvironment.h"
 #include "database/TDM.h"
@@ -285,7 +285,7 @@ protected:
         return Child(settings(role, id, m_dataRoot)).wait();
     }
 
-    fb::test::TempFolder m_base;
+    rendo::test::TemporaryFolder m_base;
     fs::path m_dataRoot;
     fs::path m_systemDir;
     fs::path m_signals;

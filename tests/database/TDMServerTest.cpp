@@ -11,7 +11,7 @@
 #include "common/ApplicationState.h"
 #include "common/Cp932.h"
 #include "database/ErrorReporter.h"
-#include "database/ModuleTestSupport.h"
+#include "support/ModuleTestSupport.h"
 #include "database/TDM.h"
 #include "database/firebird/Cursor.h"
 #include "database/firebird/DatabaseError.h"

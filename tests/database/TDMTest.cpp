@@ -11,7 +11,7 @@
 #include "database/DataCheckHook.h"
 #include "database/DatabaseNames.h"
 #include "database/ErrorReporter.h"
-#include "database/ModuleTestSupport.h"
+#include "support/ModuleTestSupport.h"
 #include "database/TDM.h"
 #include "database/firebird/Cursor.h"
 #include "database/firebird/DatabaseError.h"
@@ -342,7 +342,7 @@ class DataCheckAfterFailureTest : public TDMTest,
 TEST_P(DataCheckAfterFailureTest, OnlyRealDamageIsExamined)
 {
     const DataCheckCase& c = GetParam();
-    fb::test::TempFolder folder;
+    rendo::test::TemporaryFolder folder;
     if (c.garbageFile) {
         std::ofstream out(folder.path() / "ndacc.fdb", std::ios::binary);
         for (int i = 0; i < 2000; ++i) {
@@ -417,7 +417,7 @@ TEST_F(TDMTest, ValidationOfSoundDamagedMissingAndBusyFiles)
 {
     auto& company = companyDatabase();
     company.attachment().detach();
-    fb::test::TempFolder copies;
+    rendo::test::TemporaryFolder copies;
     const std::string damaged = (copies.path() / "damaged.fdb").string();
     fs::copy_file(company.path(), damaged);
     damageDataPage(damaged, "QWERTYUIOPASDFGHJKL");
@@ -450,7 +450,7 @@ TEST_F(TDMTest, ValidationGivesTheCompanyConnectionBack)
     EXPECT_EQ(countRows(module.IBTransactionDAT()), 1);
 
     // Also when the check fails.
-    fb::test::TempFolder folder;
+    rendo::test::TemporaryFolder folder;
     const std::string garbage = (folder.path() / "garbage.fdb").string();
     std::ofstream(garbage) << std::string(20000, 'x');
     EXPECT_FALSE(module.ValidateDatabase(TDM::kProtocolLocal, "", garbage));
@@ -598,7 +598,7 @@ TEST_F(TDMTest, QueryRunsOnItsDatabase)
 TEST_F(TDMTest, FileManagerDatabaseOnlyWhenItsFileExists)
 {
     TSystemDef& state = ApplicationState();
-    fb::test::TempFolder empty;
+    rendo::test::TemporaryFolder empty;
     state.SystemDir = empty.path().string();
     EXPECT_FALSE(DM().fnFileManConnected(""));
 
@@ -620,7 +620,7 @@ TEST_F(TDMTest, FileManagerDatabaseOnlyWhenItsFileExists)
 
 TEST_F(TDMTest, DropDatabase)
 {
-    fb::test::TempFolder folder;
+    rendo::test::TemporaryFolder folder;
     {
         fb::Attachment created;
         created.create((folder.path() / "ndacc.fdb").string(), fb::test::embeddedOptions());

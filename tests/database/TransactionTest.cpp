@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "database/DatabaseTestSupport.h"
+#include "support/DatabaseTestSupport.h"
 #include "database/firebird/Cursor.h"
 #include "database/firebird/DatabaseError.h"
 #include "database/firebird/Statement.h"

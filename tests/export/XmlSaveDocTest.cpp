@@ -14,7 +14,7 @@
 
 #include "common/Cp932.h"
 #include "export/XmlSaveDoc.h"
-#include "platform/TemporaryFolder.h"
+#include "support/TemporaryFolder.h"
 #include "support/FileText.h"
 #include "support/ParamName.h"
 

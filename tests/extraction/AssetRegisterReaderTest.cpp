@@ -9,7 +9,7 @@
 #include "database/firebird/DatabaseError.h"
 #include "database/firebird/TransactionScope.h"
 #include "extraction/AssetRegisterReader.h"
-#include "extraction/RegisterTestSupport.h"
+#include "support/RegisterTestSupport.h"
 #include "support/FileText.h"
 
 namespace rendo::test {

@@ -13,7 +13,7 @@
 #include "database/TDM.h"
 #include "database/firebird/Transaction.h"
 #include "export/EDataExportError.h"
-#include "extraction/RegisterTestSupport.h"
+#include "support/RegisterTestSupport.h"
 #include "extraction/THojinZeiGenka19DataMake.h"
 #include "support/FileText.h"
 #include "support/ParamName.h"

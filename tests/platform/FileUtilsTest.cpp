@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "TemporaryFolder.h"
+#include "support/TemporaryFolder.h"
 #include "platform/ConversionError.h"
 #include "platform/FileUtils.h"
 
@@ -21,8 +21,8 @@ TEST(ForceFolderTest, ExistingFoldersAndNewNestedOnes)
     } cases[] = {
         {"/", true},
         {"//", true},
-        {folder.path(), true},
-        {folder.path() + "/", true},
+        {folder.path().string(), true},
+        {folder.path().string() + "/", true},
         {folder / "a/b/c", true},
         {folder / "a/b/c", true},
         {folder / "x/y/", true},
@@ -93,7 +93,7 @@ protected:
 TEST_F(ListSubfoldersTest, NamesOnlySortedWithHiddenAndLinkedFolders)
 {
     std::vector<std::string> list{"stale"};
-    ListSubfolders(m_folder.path(), 1, list);
+    ListSubfolders(m_folder.path().string(), 1, list);
     EXPECT_EQ(list, (std::vector<std::string>{".hidden", "A", "a b", "b", "link-to-b", "データ"}));
 }
 
@@ -102,13 +102,13 @@ TEST_F(ListSubfoldersTest, FullPathsForAnyOtherMode)
     for (int mode : {0, 2}) {
         SCOPED_TRACE(mode);
         std::vector<std::string> list;
-        ListSubfolders(m_folder.path(), mode, list);
+        ListSubfolders(m_folder.path().string(), mode, list);
         ASSERT_EQ(list.size(), 6u);
         EXPECT_EQ(list.front(), m_folder / ".hidden");
         EXPECT_EQ(list.back(), m_folder / "データ");
     }
     std::vector<std::string> list;
-    ListSubfolders(m_folder.path() + "/", 0, list);
+    ListSubfolders(m_folder.path().string() + "/", 0, list);
     ASSERT_FALSE(list.empty());
     EXPECT_EQ(list.front(), m_folder / ".hidden");
 }

@@ -5,8 +5,8 @@
 
 #include "common/Cp932.h"
 #include "platform/MachineRegistry.h"
-#include "platform/ScopedEnvironment.h"
-#include "platform/TemporaryFolder.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TemporaryFolder.h"
 
 namespace rendo::platform {
 namespace {

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <type_traits>
 
-#include "ScopedEnvironment.h"
-#include "TemporaryFolder.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TemporaryFolder.h"
 #include "platform/NamedLock.h"
 
 namespace rendo {

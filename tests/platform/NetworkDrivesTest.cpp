@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "ScopedEnvironment.h"
-#include "TemporaryFolder.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TemporaryFolder.h"
 #include "platform/NetworkDrives.h"
 
 namespace rendo {
@@ -55,7 +55,7 @@ protected:
         for (const char* name : {"nas/local", "nfs", "my share", "over", "shared", "declared"}) {
             fs::create_directories(m_root / name);
         }
-        const auto& r = m_root.path();
+        const std::string r = m_root.path().string();
         const auto mountInfo =
             m_root.write("mountinfo",
                          "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "TemporaryFolder.h"
+#include "support/TemporaryFolder.h"
 #include "platform/ProtectedPaths.h"
 
 namespace rendo {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "ScopedEnvironment.h"
-#include "TemporaryFolder.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TemporaryFolder.h"
 #include "platform/Paths.h"
 #include "platform/SpecialFolders.h"
 
@@ -116,7 +116,7 @@ TEST_F(SpecialFoldersTest, UnknownNameGivesExecutableFolder)
 TEST_F(SpecialFoldersTest, TempFolderMustExist)
 {
     EXPECT_EQ(GetTempFolder("/fallback"), "/fallback");
-    m_env.set("TEMP", m_home.path() + "/");
+    m_env.set("TEMP", m_home.path().string() + "/");
     EXPECT_EQ(GetTempFolder("/fallback"), m_home.path());
     m_env.set("TEMP", m_home / "missing");
     EXPECT_EQ(GetTempFolder("/fallback"), "/fallback");

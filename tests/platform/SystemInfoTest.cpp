@@ -2,7 +2,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include "ScopedEnvironment.h"
+#include "support/ScopedEnvironment.h"
 #include "common/ApplicationState.h"
 #include "platform/SystemInfo.h"
 

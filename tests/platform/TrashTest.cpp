@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <regex>
 
-#include "ScopedEnvironment.h"
-#include "TemporaryFolder.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TemporaryFolder.h"
 #include "platform/Trash.h"
 #include "support/FileSystems.h"
 #include "support/FileText.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "SampleTestSupport.h"
-#include "database/DatabaseTestSupport.h"
+#include "support/SampleTestSupport.h"
+#include "support/DatabaseTestSupport.h"
 #include "sample/SampleCommand.h"
 #include "sample/SampleLayout.h"
 #include "support/ParamName.h"
@@ -99,7 +99,7 @@ TEST(SampleCommandTest, HelpIsInJapaneseAndEnglish)
 // The export lines must survive the shell whatever the folder's name holds.
 TEST(SampleCommandTest, EnvPrintsShellSafeExports)
 {
-    fb::test::TempFolder folder;
+    rendo::test::TemporaryFolder folder;
     const fs::path installation = folder.path() / "O'Brien & $HOME \"会計\"";
     fs::create_directories(installation / "appdata/vantor/rididodorir");
     std::ofstream(installation / "registry.ini") << "[SOFTWARE\\VANTOR\\rididodorir08]\r\n";
@@ -129,7 +129,7 @@ TEST(SampleCommandTest, EnvPrintsShellSafeExports)
 
 TEST(SampleCommandTest, EnvRefusesAFolderWithoutInstallation)
 {
-    fb::test::TempFolder folder;
+    rendo::test::TemporaryFolder folder;
     const CommandResult result = run({"env", folder.path().string()});
     EXPECT_EQ(result.status, 2);
     EXPECT_NE(result.err.find("見本の導入先がありません。"), std::string::npos) << result.err;
@@ -137,7 +137,7 @@ TEST(SampleCommandTest, EnvRefusesAFolderWithoutInstallation)
 
 TEST(SampleCommandTest, CreateReportsTheDataSetsAndRefusesASecondTime)
 {
-    fb::test::TempFolder folder;
+    rendo::test::TemporaryFolder folder;
     const std::string target = (folder.path() / "office").string();
     const CommandResult created =
         run({"create", target, "--datasets=1", "--assets", "2", "--seed", "9"});
@@ -152,7 +152,7 @@ TEST(SampleCommandTest, CreateReportsTheDataSetsAndRefusesASecondTime)
 
 TEST(SampleCommandTest, CompanyDbRefusesAnExistingFile)
 {
-    fb::test::TempFolder folder;
+    rendo::test::TemporaryFolder folder;
     const std::string file = (folder.path() / "ndacc.fdb").string();
     const CommandResult created = run({"company-db", file});
     EXPECT_EQ(created.status, 0) << created.err;

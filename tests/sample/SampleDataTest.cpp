@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "SampleTestSupport.h"
+#include "support/SampleTestSupport.h"
 #include "common/Cp932.h"
 #include "common/TextHelpers.h"
 #include "sample/SampleData.h"

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "SampleTestSupport.h"
+#include "support/SampleTestSupport.h"
 #include "common/Cp932.h"
 #include "common/IniFile.h"
 #include "common/TextHelpers.h"
-#include "database/DatabaseTestSupport.h"
+#include "support/DatabaseTestSupport.h"
 #include "database/firebird/Attachment.h"
 #include "database/firebird/Cursor.h"
 #include "database/firebird/Statement.h"
@@ -112,7 +112,7 @@ class SampleInstallationTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        s_folder = std::make_unique<fb::test::TempFolder>();
+        s_folder = std::make_unique<rendo::test::TemporaryFolder>();
         s_options = std::make_unique<SampleOptions>(smallOptions(4242));
         s_summary = std::make_unique<SampleSummary>(
             createSampleInstallation((s_folder->path() / "office").string(), *s_options));
@@ -126,12 +126,12 @@ protected:
 
     const SampleLayout& layout() const { return s_summary->layout; }
 
-    static std::unique_ptr<fb::test::TempFolder> s_folder;
+    static std::unique_ptr<rendo::test::TemporaryFolder> s_folder;
     static std::unique_ptr<SampleOptions> s_options;
     static std::unique_ptr<SampleSummary> s_summary;
 };
 
-std::unique_ptr<fb::test::TempFolder> SampleInstallationTest::s_folder;
+std::unique_ptr<rendo::test::TemporaryFolder> SampleInstallationTest::s_folder;
 std::unique_ptr<SampleOptions> SampleInstallationTest::s_options;
 std::unique_ptr<SampleSummary> SampleInstallationTest::s_summary;
 
@@ -306,7 +306,7 @@ TEST_F(SampleInstallationTest, TheCompanyDatabasesHoldTheirRegisters)
 
 TEST_F(SampleInstallationTest, TheSameSeedGivesTheSameRegisterAnotherSeedAnother)
 {
-    fb::test::TempFolder other;
+    rendo::test::TemporaryFolder other;
     SampleOptions again = smallOptions(s_options->seed);
     again.dataSets = 1;
     const SampleSummary same = createSampleInstallation((other.path() / "same").string(), again);
@@ -386,7 +386,7 @@ protected:
         return options;
     }
 
-    fb::test::TempFolder m_folder;
+    rendo::test::TemporaryFolder m_folder;
 };
 
 TEST_F(SampleInstallationFailureTest, AFileIsNoFolder)

@@ -3,12 +3,12 @@
 #include <memory>
 #include <string>
 
-#include "SampleTestSupport.h"
+#include "support/SampleTestSupport.h"
 #include "common/ApplicationState.h"
 #include "common/IniFile.h"
 #include "database/CompanySettings.h"
 #include "database/DataCheckHook.h"
-#include "database/DatabaseTestSupport.h"
+#include "support/DatabaseTestSupport.h"
 #include "database/LogonCheck.h"
 #include "database/OperatorSettings.h"
 #include "database/TDM.h"
@@ -24,7 +24,7 @@ class SampleRightsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        s_folder = std::make_unique<fb::test::TempFolder>();
+        s_folder = std::make_unique<rendo::test::TemporaryFolder>();
         SampleOptions options;
         options.dataSets = 4;
         options.assets = 0;
@@ -59,12 +59,12 @@ protected:
     rendo::test::MessageRecorder messages;
 
 private:
-    fb::test::TempFolder m_logs;
-    static std::unique_ptr<fb::test::TempFolder> s_folder;
+    rendo::test::TemporaryFolder m_logs;
+    static std::unique_ptr<rendo::test::TemporaryFolder> s_folder;
     static std::unique_ptr<SampleSummary> s_summary;
 };
 
-std::unique_ptr<fb::test::TempFolder> SampleRightsTest::s_folder;
+std::unique_ptr<rendo::test::TemporaryFolder> SampleRightsTest::s_folder;
 std::unique_ptr<SampleSummary> SampleRightsTest::s_summary;
 
 TEST_F(SampleRightsTest, EachOperatorMayUseTheDataSetsOfItsRights)

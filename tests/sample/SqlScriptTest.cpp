@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "database/DatabaseTestSupport.h"
+#include "support/DatabaseTestSupport.h"
 #include "database/firebird/Cursor.h"
 #include "database/firebird/Statement.h"
 #include "database/firebird/Transaction.h"

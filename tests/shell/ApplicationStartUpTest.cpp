@@ -10,7 +10,7 @@
 #include "common/ApplicationProfile.h"
 #include "common/ApplicationState.h"
 #include "database/TDM.h"
-#include "platform/ScopedEnvironment.h"
+#include "support/ScopedEnvironment.h"
 #include "shell/core/ApplicationStartUp.h"
 #include "shell/core/StartUpError.h"
 #include "support/MessageRecorder.h"

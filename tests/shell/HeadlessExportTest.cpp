@@ -8,12 +8,12 @@
 #include <string>
 
 #include "common/IniFile.h"
-#include "database/DatabaseTestSupport.h"
-#include "database/ModuleTestSupport.h"
-#include "platform/ScopedEnvironment.h"
+#include "support/DatabaseTestSupport.h"
+#include "support/ModuleTestSupport.h"
+#include "support/ScopedEnvironment.h"
 #include "sample/SampleData.h"
-#include "sample/SampleTestSupport.h"
-#include "shell/ShellTestSupport.h"
+#include "support/SampleTestSupport.h"
+#include "support/ShellTestSupport.h"
 #include "support/ParamName.h"
 
 namespace rendo {
@@ -45,7 +45,7 @@ class HeadlessExportTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        s_folder = std::make_unique<fb::test::TempFolder>();
+        s_folder = std::make_unique<rendo::test::TemporaryFolder>();
         s_site = std::make_unique<test::SampleSite>(s_folder->path() / "site", 4, 3);
         test::writeFile(s_folder->path() / "admin.pw", "admin\n");
         test::writeFile(s_folder->path() / "user20.pw", "user20\r\n");
@@ -100,12 +100,12 @@ protected:
             .readString("RENKETUNOUZEI_G", "EXPORTFILE");
     }
 
-    static std::unique_ptr<fb::test::TempFolder> s_folder;
+    static std::unique_ptr<rendo::test::TemporaryFolder> s_folder;
     static std::unique_ptr<test::SampleSite> s_site;
     fs::path m_work;
 };
 
-std::unique_ptr<fb::test::TempFolder> HeadlessExportTest::s_folder;
+std::unique_ptr<rendo::test::TemporaryFolder> HeadlessExportTest::s_folder;
 std::unique_ptr<test::SampleSite> HeadlessExportTest::s_site;
 
 TEST_F(HeadlessExportTest, WritesTheFileAndRemembersIt)

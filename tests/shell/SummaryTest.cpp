@@ -12,13 +12,13 @@
 #include "common/EraCalendar.h"
 #include "database/CompanySettings.h"
 #include "database/ConnectedDataInfo.h"
-#include "database/DatabaseTestSupport.h"
-#include "database/ModuleTestSupport.h"
+#include "support/DatabaseTestSupport.h"
+#include "support/ModuleTestSupport.h"
 #include "database/TDM.h"
 #include "extraction/THojinZeiGenkaDataExport.h"
-#include "platform/ScopedEnvironment.h"
+#include "support/ScopedEnvironment.h"
 #include "sample/SampleData.h"
-#include "shell/ShellTestSupport.h"
+#include "support/ShellTestSupport.h"
 #include "shell/core/SelectionHandOver.h"
 #include "shell/core/Summary.h"
 #include "support/ParamName.h"
@@ -52,7 +52,7 @@ protected:
 
     THojinZeiGenkaDataExport& exporter() { return *m_exporter; }
 
-    fb::test::TempFolder m_folder;
+    rendo::test::TemporaryFolder m_folder;
     test::ScopedEnvironment m_environment;
     std::unique_ptr<THojinZeiGenkaDataExport> m_exporter;
 };
@@ -174,7 +174,7 @@ class HandOverTest : public test::ModuleTest {
 protected:
     static void SetUpTestSuite()
     {
-        s_folder = std::make_unique<fb::test::TempFolder>();
+        s_folder = std::make_unique<rendo::test::TemporaryFolder>();
         s_site = std::make_unique<test::SampleSite>(s_folder->path() / "site", 3, 1);
     }
     static void TearDownTestSuite()
@@ -191,13 +191,13 @@ protected:
         FillDefaultProfile(ApplicationProfile());
     }
 
-    static std::unique_ptr<fb::test::TempFolder> s_folder;
+    static std::unique_ptr<rendo::test::TemporaryFolder> s_folder;
     static std::unique_ptr<test::SampleSite> s_site;
-    fb::test::TempFolder m_work;
+    rendo::test::TemporaryFolder m_work;
     test::ScopedEnvironment m_environment;
 };
 
-std::unique_ptr<fb::test::TempFolder> HandOverTest::s_folder;
+std::unique_ptr<rendo::test::TemporaryFolder> HandOverTest::s_folder;
 std::unique_ptr<test::SampleSite> HandOverTest::s_site;
 
 TEST_F(HandOverTest, GivesTheExporterTheConnectedCompany)

@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "DataFolderGuard.h"
-#include "db/udr/TemporaryFolder.h"
+#include "support/TemporaryFolder.h"
 #include "support/ParamName.h"
 
 namespace rendo::udr {

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "FileOperations.h"
-#include "db/udr/TemporaryFolder.h"
+#include "support/TemporaryFolder.h"
 
 namespace rendo::udr {
 namespace {

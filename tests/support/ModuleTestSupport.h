@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/Date.h"
-#include "database/DatabaseTestSupport.h"
+#include "support/DatabaseTestSupport.h"
 #include "support/MessageRecorder.h"
 
 namespace rendo::test {
@@ -39,7 +39,7 @@ protected:
     int terminateRequests = 0;
 
 private:
-    fb::test::TempFolder m_logs;
+    rendo::test::TemporaryFolder m_logs;
     std::vector<std::unique_ptr<fb::test::ScratchDatabase>> m_databases;
 };
 
@@ -64,7 +64,7 @@ public:
 private:
     int script(const char* command);
 
-    fb::test::TempFolder m_folder;
+    rendo::test::TemporaryFolder m_folder;
     bool m_ok = false;
     std::string m_port;
 };

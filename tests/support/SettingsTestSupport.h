@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "database/ModuleTestSupport.h"
+#include "support/ModuleTestSupport.h"
 
 namespace rendo::test {
 
@@ -25,7 +25,7 @@ protected:
     std::string companyValue(const std::string& sql);
     std::string systemValue(const std::string& sql);
 
-    fb::test::TempFolder folders;
+    rendo::test::TemporaryFolder folders;
 };
 
 }  // namespace rendo::test

@@ -1,4 +1,4 @@
-#include "extraction/RegisterTestSupport.h"
+#include "support/RegisterTestSupport.h"
 
 #include <cstdlib>
 #include <set>

@@ -1,4 +1,4 @@
-#include "database/DatabaseTestSupport.h"
+#include "support/DatabaseTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -46,21 +46,6 @@ std::string uniqueName(const std::string& stem)
 {
     static std::atomic<int> counter{0};
     return stem + "-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
-}
-
-TempFolder::TempFolder()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "rendo-db-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot create a temporary folder");
-    }
-    m_path = pattern;
-}
-
-TempFolder::~TempFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
 }
 
 AttachOptions embeddedOptions()

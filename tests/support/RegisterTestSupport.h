@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "database/SettingsTestSupport.h"
+#include "support/SettingsTestSupport.h"
 
 namespace rendo::test {
 

@@ -1,4 +1,4 @@
-#include "shell/ShellTestSupport.h"
+#include "support/ShellTestSupport.h"
 
 #include <sys/wait.h>
 
@@ -6,14 +6,14 @@
 #include <fstream>
 #include <iterator>
 
-#include "database/DatabaseTestSupport.h"
+#include "support/DatabaseTestSupport.h"
 #include "database/firebird/Attachment.h"
 #include "database/firebird/Cursor.h"
 #include "database/firebird/Statement.h"
 #include "database/firebird/Transaction.h"
 #include "database/firebird/TransactionScope.h"
 #include "sample/SampleLayout.h"
-#include "sample/SampleTestSupport.h"
+#include "support/SampleTestSupport.h"
 
 namespace rendo::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "database/ModuleTestSupport.h"
+#include "support/ModuleTestSupport.h"
 
 #include <cstdlib>
 #include <fstream>

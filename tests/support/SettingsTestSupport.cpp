@@ -1,4 +1,4 @@
-#include "database/SettingsTestSupport.h"
+#include "support/SettingsTestSupport.h"
 
 #include <filesystem>
 

@@ -1,4 +1,4 @@
-#include "SampleTestSupport.h"
+#include "support/SampleTestSupport.h"
 
 #include <gtest/gtest.h>
 

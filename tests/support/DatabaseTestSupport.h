@@ -5,24 +5,10 @@
 #include <string>
 
 #include "database/firebird/Attachment.h"
+#include "support/TemporaryFolder.h"
 
 namespace rendo::fb::test
 {
-
-// A folder of its own under the system's temporary folder, removed with
-// everything in it.
-class TempFolder
-{
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
 
 // Options for the embedded engine: the user name is trusted there.
 AttachOptions embeddedOptions();
@@ -45,7 +31,7 @@ public:
     void run(const std::string& sql);
 
 private:
-    TempFolder m_folder;
+    rendo::test::TemporaryFolder m_folder;
     std::string m_path;
     Attachment m_attachment;
 };

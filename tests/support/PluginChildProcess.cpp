@@ -1,4 +1,4 @@
-#include "database/PluginChildProcess.h"
+#include "support/PluginChildProcess.h"
 
 #include <gtest/gtest.h>
 
