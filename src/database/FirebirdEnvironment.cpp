@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
+#include "common/AtomicFile.h"
 #include "platform/Environment.h"
 #include "platform/Paths.h"
 
@@ -30,10 +30,7 @@ bool fail(std::string* errorText, const std::string& text)
 
 bool writeText(const fs::path& file, const std::string& text)
 {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    return static_cast<bool>(out);
+    return writeFileAtomically(file.string(), text) == 0;
 }
 
 }  // namespace

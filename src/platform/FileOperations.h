@@ -32,8 +32,4 @@ bool copyFileAtomically(const std::string& source, const std::string& target, st
 // another file system is copied and its source removed afterwards.
 bool renamePath(std::string_view source, std::string_view target, std::string& error);
 
-// Writes every byte to a descriptor, going on after interruptions; false on
-// an error (errno tells which).
-bool writeAll(int descriptor, std::string_view bytes);
-
 }  // namespace rendo::platform

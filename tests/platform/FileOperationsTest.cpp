@@ -66,6 +66,26 @@ TEST_F(FileOperationsTest, CopyReplacesAnExistingFileWithoutAsking)
     EXPECT_EQ(names(folder.path()), (Names{"a.txt", "b.txt"}));
 }
 
+// A copy replaces what stands at the target, as the shell's copy does: a
+// link is replaced, never written through, and a read-only file is replaced.
+TEST_F(FileOperationsTest, CopyReplacesALinkOrAReadOnlyFileAtTheTarget)
+{
+    const auto source = folder.write("a.txt", "new");
+    const auto original = folder.write("original.txt", "original");
+    fs::create_symlink(original, folder / "link.txt");
+    const auto readOnly = folder.write("read-only.txt", "old");
+    fs::permissions(readOnly, fs::perms::owner_read);
+
+    for (const auto& target : {folder / "link.txt", readOnly}) {
+        SCOPED_TRACE(target);
+        ASSERT_TRUE(copyPath(source, target, error)) << error;
+        EXPECT_FALSE(fs::is_symlink(target));
+        EXPECT_EQ(test::fileText(target), "new");
+    }
+    EXPECT_EQ(test::fileText(original), "original");
+    EXPECT_EQ(names(folder.path()), (Names{"a.txt", "link.txt", "original.txt", "read-only.txt"}));
+}
+
 TEST_F(FileOperationsTest, AFailedCopyLeavesTheTargetAsItWasAndNoTemporaryFile)
 {
     const auto target = folder.write("out/ndacc.fdb", "precious");
