@@ -110,9 +110,9 @@ bool DataFileOperations::DataFileMove(const std::string& source, const std::stri
     return byMode(
         mode,
         [&] {
-            // A plain rename: a failure answers false and shows nothing.
-            std::string ignored;
-            return platform::renamePath(source, target, ignored);
+            // A rename: refused with its message for a protected path; any
+            // other failure answers false and shows nothing.
+            return protectedRename(source, target, false);
         },
         [&] {
             return ServerFileOperation("FCopy", source, target) &&
