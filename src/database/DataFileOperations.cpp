@@ -74,7 +74,7 @@ bool DataFileOperations::DataDirExists(const std::string& path, std::uint8_t mod
 bool DataFileOperations::DataMkDir(const std::string& path, std::uint8_t mode)
 {
     return byMode(
-        mode, [&] { return ForceFolder(path); },
+        mode, [&] { return platform::ForceFolder(path); },
         [&] { return ServerFileOperation("MkDir", path); });
 }
 
@@ -135,7 +135,7 @@ bool DataFileOperations::DataShortPathName(const std::string& path, std::uint8_t
         mode,
         [&] {
             try {
-                shortPath = GetShortPath(path);
+                shortPath = platform::GetShortPath(path);
                 return true;
             } catch (const std::exception&) {
                 shortPath = path;

@@ -55,7 +55,7 @@ void checkDataSegments(const SampleLayout& layout)
 
 void makeFolder(const std::string& path)
 {
-    if (!ForceFolder(path)) {
+    if (!platform::ForceFolder(path)) {
         throw SampleError("フォルダ " + path + " を作成できませんでした。");
     }
 }
