@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <utility>
@@ -38,8 +40,9 @@ std::string randomDigits()
 {
     std::uint32_t value = 0;
     if (::getrandom(&value, sizeof value, GRND_NONBLOCK) != sizeof value) {
-        static std::uint32_t fallback = static_cast<std::uint32_t>(::getpid()) * 2654435761u;
-        value = fallback += 0x9E3779B9u;
+        static std::atomic<std::uint32_t> fallback{static_cast<std::uint32_t>(::getpid()) *
+                                                   2654435761u};
+        value = fallback.fetch_add(0x9E3779B9u) + 0x9E3779B9u;
     }
     static constexpr char hex[] = "0123456789abcdef";
     std::string digits(kRandomDigits, '0');

@@ -6,7 +6,9 @@
 // Deleting, copying and renaming on the local file system, as the Windows
 // shell and MoveFile do them. Each answers true when done; on failure error
 // gets a Japanese text for the user (the item that failed and the system's
-// reason) and the answer is false. None throws.
+// reason) and the answer is false. None throws, except that a stop request
+// ends a long copy inside an armed scope (StopRequested, see common/StopRequest.h),
+// leaving the file being copied as it was.
 
 namespace rendo::platform {
 

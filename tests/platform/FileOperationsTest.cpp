@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include "TemporaryFolder.h"
+#include "common/StopRequest.h"
 #include "platform/FileOperations.h"
 #include "support/FileSystems.h"
 #include "support/FileText.h"
@@ -92,6 +94,25 @@ TEST_F(FileOperationsTest, AFailedCopyLeavesTheTargetAsItWasAndNoTemporaryFile)
     // Readable as a file, but reading its first byte fails.
     EXPECT_FALSE(copyFileAtomically("/proc/self/mem", target, error));
     EXPECT_NE(error.find("ファイルを複写できません。"), std::string::npos) << error;
+    EXPECT_EQ(test::fileText(target), "precious");
+    EXPECT_EQ(names(folder / "out"), Names{"ndacc.fdb"});
+}
+
+// A stop asked for during a long copy ends it; the target stays as it was.
+TEST_F(FileOperationsTest, AStopDuringALongCopyKeepsTheTarget)
+{
+    const auto source = folder.write("src/ndacc.fdb", std::string(3 << 20, 'n'));
+    const auto target = folder.write("out/ndacc.fdb", "precious");
+    bool stopped = false;
+    try {
+        const StopPoints armed;
+        requestStop(SIGTERM);
+        copyPath(source, target, error);
+    } catch (const StopRequested&) {
+        stopped = true;
+    }
+    clearStopRequest();
+    EXPECT_TRUE(stopped);
     EXPECT_EQ(test::fileText(target), "precious");
     EXPECT_EQ(names(folder / "out"), Names{"ndacc.fdb"});
 }
