@@ -143,6 +143,37 @@ TEST(AtomicFileTest, TheTemporaryFileSaysWhoseItIs)
     EXPECT_EQ(name.size() - start.size() - end.size(), 8u) << name;
 }
 
+// A target name near the file system's limit still gets its temporary file
+// beside it: the name part of the temporary file is shortened, never cut
+// inside a character.
+TEST(AtomicFileTest, ATargetWithALongNameIsWritten)
+{
+    test::TemporaryFolder folder;
+    std::string name;
+    for (int i = 0; i < 80; ++i) {
+        name += "資";
+    }
+    name += ".xml";
+    ASSERT_EQ(name.size(), 244u);
+    std::string during;
+    ASSERT_EQ(writeFileAtomically(folder / name,
+                                  [&](FileSink& sink) {
+                                      sink.append("x");
+                                      during = *entriesOf(folder.path()).begin();
+                                  }),
+              0);
+    EXPECT_EQ(test::fileText(folder / name), "x");
+    EXPECT_EQ(entriesOf(folder.path()), std::set<std::string>{name});
+    EXPECT_LE(during.size(), 255u);
+    EXPECT_EQ(during.substr(0, 4), ".資");
+    // What stands for the target is whole characters only.
+    std::string stem = during.substr(1, during.find("." + hostName() + ".") - 1);
+    for (std::size_t at; (at = stem.find("資")) != std::string::npos;) {
+        stem.erase(at, std::string("資").size());
+    }
+    EXPECT_TRUE(stem.empty() || stem == ".xml") << during;
+}
+
 // A killed run leaves its temporary file; the next write into the folder
 // removes it, and nothing that might belong to a live run or to somebody else.
 TEST(AtomicFileTest, StaleTemporaryFilesOfDeadProcessesGoAtTheNextWrite)
