@@ -173,13 +173,13 @@ bool moveToTrash(std::string_view path, std::string& error)
                 }
                 return fail(error, infoFile, errno);
             }
-            int written = writeAll(infoDescriptor.get(), content);
-            if (const int closed = infoDescriptor.close(); written == 0) {
-                written = closed;
+            int failure = writeAll(infoDescriptor.get(), content);
+            if (const int closed = infoDescriptor.close(); failure == 0) {
+                failure = closed;
             }
-            if (written != 0) {
+            if (failure != 0) {
                 ::unlink(infoFile.c_str());
-                return fail(error, infoFile, written);
+                return fail(error, infoFile, failure);
             }
             int moved =
                 ::renameat2(AT_FDCWD, item.c_str(), AT_FDCWD, trashed.c_str(), RENAME_NOREPLACE);
