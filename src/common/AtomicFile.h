@@ -1,7 +1,10 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,7 +14,10 @@ namespace rendo {
 
 // Where writeFileAtomically's producer puts the bytes of the new file. They
 // are gathered in a buffer and written in large pieces; after the first
-// failure nothing more is written and failed() is true.
+// failure nothing more is written and failed() is true. Before each large
+// write a requested stop is honoured (throwIfStopRequested), so a long save
+// can be cut short; a file that fits the buffer is written in one piece at
+// the end and never cut.
 class FileSink {
 public:
     FileSink(const FileSink&) = delete;
@@ -30,7 +36,7 @@ public:
     void append(char c)
     {
         if (m_used == kCapacity) {
-            flush();
+            flushFull();
         }
         if (m_used < kCapacity) {
             m_buffer[m_used++] = c;
@@ -39,12 +45,13 @@ public:
     bool failed() const { return m_error != 0; }
 
 private:
-    friend int writeFileAtomically(const std::string& path,
-                                   const std::function<void(FileSink&)>& produce);
+    friend class AtomicWriter;
     static constexpr std::size_t kCapacity = std::size_t{1} << 20;
 
     explicit FileSink(int fd);
     void appendLarge(std::string_view bytes);
+    void flushFull();
+    void writeOut(std::string_view bytes);
     // Writes out the buffer; false once anything failed.
     bool flush();
 
@@ -58,13 +65,33 @@ private:
 // target, so that a reader sees the old file or the new one, never a part.
 // A new file gets 0666 less the umask; a replaced file keeps its owner, group
 // and permissions, and a symbolic link keeps pointing at it (the new file goes
-// beside the real target). On failure the target is as it was and no
-// temporary file remains. Returns 0, or the errno of the step that failed.
+// beside the real target). A target that nobody may write (no write bit at
+// all, whoever runs the program) or that this user may not write is refused
+// with EACCES. On failure the target is as it was and no temporary file
+// remains. Returns 0, or the errno of the step that failed.
+//
+// The temporary file is hidden beside the target and says whose it is:
+// ".<target name>.<host>.<pid>.<random>.rendo-tmp". One left by a process
+// that was killed is removed at the next write into that folder, when its
+// host is this one and its process no longer runs.
 int writeFileAtomically(const std::string& path, std::string_view bytes);
 
 // The same for a file too large to hold in memory whole: produce writes the
-// bytes into the sink. An exception from produce leaves no temporary file and
-// passes on to the caller.
+// bytes into the sink. An exception from produce (a stop request included)
+// leaves no temporary file and passes on to the caller.
 int writeFileAtomically(const std::string& path, const std::function<void(FileSink&)>& produce);
+
+// What a copy takes over from its source.
+struct CopiedAttributes {
+    mode_t mode;
+    timespec accessed;
+    timespec modified;
+};
+
+// A copy made whole or not at all, in the same way: the new file gets the
+// source's permissions and times and replaces whatever stands at the path
+// (a symbolic link itself, a read-only file), as the shell's copy does.
+int writeCopyAtomically(const std::string& path, const std::function<void(FileSink&)>& produce,
+                        const CopiedAttributes& source);
 
 }  // namespace rendo

@@ -74,7 +74,7 @@ bool DataFileOperations::DataDirExists(const std::string& path, std::uint8_t mod
 bool DataFileOperations::DataMkDir(const std::string& path, std::uint8_t mode)
 {
     return byMode(
-        mode, [&] { return ForceFolder(path); },
+        mode, [&] { return platform::ForceFolder(path); },
         [&] { return ServerFileOperation("MkDir", path); });
 }
 
@@ -110,9 +110,9 @@ bool DataFileOperations::DataFileMove(const std::string& source, const std::stri
     return byMode(
         mode,
         [&] {
-            // A plain rename: a failure answers false and shows nothing.
-            std::string ignored;
-            return platform::renamePath(source, target, ignored);
+            // A rename: refused with its message for a protected path; any
+            // other failure answers false and shows nothing.
+            return protectedRename(source, target, false);
         },
         [&] {
             return ServerFileOperation("FCopy", source, target) &&
@@ -135,7 +135,7 @@ bool DataFileOperations::DataShortPathName(const std::string& path, std::uint8_t
         mode,
         [&] {
             try {
-                shortPath = GetShortPath(path);
+                shortPath = platform::GetShortPath(path);
                 return true;
             } catch (const std::exception&) {
                 shortPath = path;

@@ -1,15 +1,15 @@
 #include "database/ErrorReporter.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <string>
 #include <utility>
 
 #include "common/ApplicationState.h"
+#include "common/AtomicFile.h"
 #include "common/Cp932.h"
+#include "common/FileDescriptor.h"
+#include "common/WriteAll.h"
 #include "database/IbErrorText.h"
 #include "database/TDM.h"
 #include "platform/Paths.h"
@@ -77,43 +77,20 @@ std::string withLineBreaks(std::string_view text, std::string_view lineBreak)
     return result;
 }
 
-bool writeAll(int fd, const std::string& bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
+// The log keeps every error: appended, never rewritten.
 void appendToFile(const std::string& path, const std::string& bytes)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        return;
+    const FileDescriptor file(
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
+    if (file.isOpen()) {
+        (void)writeAll(file.get(), bytes);
     }
-    writeAll(fd, bytes);
-    ::close(fd);
 }
 
 // Whole or not at all: a reader never sees half of the latest error.
 void replaceFile(const std::string& path, const std::string& bytes)
 {
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) {
-        return;
-    }
-    const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
-    ::fchmod(fd, 0644);
-    ::close(fd);
-    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-    }
+    (void)writeFileAtomically(path, bytes);
 }
 
 void writeLog(const fb::DatabaseError& error, std::string_view where,

@@ -1,11 +1,14 @@
 #include "database/FirebirdEnvironment.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
+#include <utility>
 
+#include "common/AtomicFile.h"
 #include "platform/Environment.h"
+#include "platform/FileOperations.h"
 #include "platform/Paths.h"
 
 namespace rendo {
@@ -20,20 +23,19 @@ std::string firebirdLibrary()
     return platform::environmentValue("FIREBIRD_LIB").value_or(kDistributionLibrary);
 }
 
-bool fail(std::string* errorText, const std::string& text)
+bool fail(std::string* errorText, std::string text)
 {
+    // The copy's messages break lines for a message box; these go on one.
+    std::replace(text.begin(), text.end(), '\r', ' ');
     if (errorText != nullptr) {
-        *errorText = text;
+        *errorText = std::move(text);
     }
     return false;
 }
 
 bool writeText(const fs::path& file, const std::string& text)
 {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    return static_cast<bool>(out);
+    return writeFileAtomically(file.string(), text) == 0;
 }
 
 }  // namespace
@@ -83,17 +85,18 @@ bool createFirebirdRoot(const std::string& folder, const std::string& udrPluginF
 
     // The character sets must be a real copy: loaded through a symbolic link,
     // every one of them, SJIS_0208 included, is "not defined".
-    fs::copy_file(library / "intl" / "libfbintl.so", root / "intl" / "libfbintl.so",
-                  fs::copy_options::overwrite_existing, error);
-    if (error) {
-        return fail(errorText, "cannot copy the character sets from " + library.string() + ": " +
-                                   error.message());
-    }
-    fs::copy_file(library / "intl" / "fbintl.conf", root / "intl" / "fbintl.conf",
-                  fs::copy_options::overwrite_existing, error);
-    if (error) {
+    // Replaced whole, never rewritten in place: a process of the installation
+    // may have the library mapped.
+    std::string copyError;
+    if (!platform::copyFileAtomically((library / "intl" / "libfbintl.so").string(),
+                                      (root / "intl" / "libfbintl.so").string(), copyError)) {
         return fail(errorText,
-                    "cannot copy fbintl.conf from " + library.string() + ": " + error.message());
+                    "cannot copy the character sets from " + library.string() + ": " + copyError);
+    }
+    if (!platform::copyFileAtomically((library / "intl" / "fbintl.conf").string(),
+                                      (root / "intl" / "fbintl.conf").string(), copyError)) {
+        return fail(errorText,
+                    "cannot copy fbintl.conf from " + library.string() + ": " + copyError);
     }
     // The messages follow the installed engine.
     fs::remove(root / "firebird.msg", error);

@@ -72,4 +72,18 @@ bool protectedCopy(std::string_view source, std::string_view target, bool showEr
     return platform::copyPath(source, target, error) || reportFailure(showErrors, error);
 }
 
+bool protectedRename(std::string_view source, std::string_view target, bool showErrors)
+{
+    for (const std::string_view path : {source, target}) {
+        if (isProtectedFilePath(path)) {
+            ShowCommaMessage(
+                "ルート・システムディレクトリは、変更できません。<" + std::string(path) + "> ",
+                MessageKind::Error);
+            return false;
+        }
+    }
+    std::string error;
+    return platform::renamePath(source, target, error) || reportFailure(showErrors, error);
+}
+
 }  // namespace rendo

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-// Stand-alone deletes and copies of data files and folders, with the guard
-// that keeps them away from the root and the operating system's folders.
+// Stand-alone deletes, copies and renames of data files and folders, with the
+// guard that keeps them away from the root and the operating system's folders.
 
 namespace rendo {
 
@@ -22,5 +22,10 @@ bool protectedDelete(std::string_view path, bool toRecycleBin, bool showErrors);
 // platform::copyPath). Refused with an error box when either path is
 // protected; another failure is shown as an error when showErrors is set.
 bool protectedCopy(std::string_view source, std::string_view target, bool showErrors);
+
+// Renames a file or folder without replacing anything (see
+// platform::renamePath). Refused with an error box when either path is
+// protected; another failure is shown as an error when showErrors is set.
+bool protectedRename(std::string_view source, std::string_view target, bool showErrors);
 
 }  // namespace rendo

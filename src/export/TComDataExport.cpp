@@ -56,16 +56,16 @@ std::string yyyymmdd(Date date)
 // profile's home folder below it.
 std::string homeFolderOf(const std::string& exeDir)
 {
-    std::string common = GetAppDataFolder(true);
+    std::string common = platform::GetAppDataFolder(true);
     if (common.empty()) {
         common = exeDir;
     }
-    const std::string homeDir =
-        ExcludeTrailingDelimiter(platform::normalizeStoredPath(ApplicationProfile().HomeDir));
+    const std::string homeDir = platform::ExcludeTrailingDelimiter(
+        platform::normalizeStoredPath(ApplicationProfile().HomeDir));
     if (homeDir.empty()) {
-        return ExcludeTrailingDelimiter(common);
+        return platform::ExcludeTrailingDelimiter(common);
     }
-    return platform::joinPath(ExcludeTrailingDelimiter(common), homeDir);
+    return platform::joinPath(platform::ExcludeTrailingDelimiter(common), homeDir);
 }
 
 }  // namespace
@@ -81,7 +81,7 @@ TComDataExport::TComDataExport(const std::string& outputFile, std::int32_t calle
     HomeFolder = homeFolderOf(ExeDir);
     IniFolder = platform::joinPath(HomeFolder, "ini");
     // A folder that cannot be made shows when the settings are saved.
-    (void)ForceFolder(IniFolder);
+    (void)platform::ForceFolder(IniFolder);
 
     ProgramName = ReadProductRegistryValue(kProductMajorVersion, "Product");
     ProgramVer = ReadProductRegistryValue(kProductMajorVersion, "Version");

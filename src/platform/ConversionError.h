@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace rendo {
+namespace rendo::platform {
 
 // A value that cannot be turned into the form asked for, such as a path to a
 // file that is not there.
@@ -12,4 +12,4 @@ public:
     explicit ConversionError(const std::string& message) : std::runtime_error(message) {}
 };
 
-}  // namespace rendo
+}  // namespace rendo::platform

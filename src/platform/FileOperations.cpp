@@ -14,6 +14,8 @@
 #include <system_error>
 #include <vector>
 
+#include "common/AtomicFile.h"
+#include "common/FileDescriptor.h"
 #include "platform/Paths.h"
 
 namespace rendo::platform {
@@ -59,39 +61,6 @@ std::pair<std::string, std::string> splitLast(const std::string& path)
     return {slash == 0 ? std::string(1, pathDelimiter) : path.substr(0, slash),
             path.substr(slash + 1)};
 }
-
-// Closes a descriptor and removes a temporary file unless released.
-class PendingFile {
-public:
-    PendingFile(int descriptor, std::string path)
-        : m_descriptor(descriptor), m_path(std::move(path))
-    {
-    }
-    ~PendingFile()
-    {
-        if (m_descriptor >= 0) {
-            ::close(m_descriptor);
-        }
-        if (!m_path.empty()) {
-            ::unlink(m_path.c_str());
-        }
-    }
-    PendingFile(const PendingFile&) = delete;
-    PendingFile& operator=(const PendingFile&) = delete;
-
-    int descriptor() const { return m_descriptor; }
-    bool close()
-    {
-        const int descriptor = m_descriptor;
-        m_descriptor = -1;
-        return ::close(descriptor) == 0;
-    }
-    void release() { m_path.clear(); }
-
-private:
-    int m_descriptor;
-    std::string m_path;
-};
 
 bool isInside(const fs::path& inner, const fs::path& outer)
 {
@@ -230,21 +199,6 @@ bool copyMatches(const std::string& folder, const std::string& pattern, const st
 
 }  // namespace
 
-bool writeAll(int descriptor, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const auto written = ::write(descriptor, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
 bool removePath(std::string_view path, std::string& error)
 {
     try {
@@ -266,13 +220,12 @@ bool removePath(std::string_view path, std::string& error)
 
 bool copyFileAtomically(const std::string& source, const std::string& target, std::string& error)
 {
-    const int input = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (input < 0) {
+    const FileDescriptor input(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!input.isOpen()) {
         return failWithCode(error, kCannotCopy, source, errno);
     }
-    const PendingFile inputFile(input, {});
     struct stat status {};
-    if (::fstat(input, &status) != 0) {
+    if (::fstat(input.get(), &status) != 0) {
         return failWithCode(error, kCannotCopy, source, errno);
     }
     if (!S_ISREG(status.st_mode)) {
@@ -283,43 +236,44 @@ bool copyFileAtomically(const std::string& source, const std::string& target, st
         return failWithCode(error, kCannotCopy, target, EISDIR);
     }
 
-    const auto [folder, name] = splitLast(target);
     std::error_code code;
-    fs::create_directories(folder, code);
-    std::string temporary = joinPath(folder, "." + name + ".XXXXXX");
-    const int output = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (output < 0) {
-        return failWithCode(error, kCannotCopy, target, errno);
-    }
-    PendingFile outputFile(output, temporary);
-
-    std::array<char, 65536> buffer{};
-    for (;;) {
-        const auto count = ::read(input, buffer.data(), buffer.size());
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return failWithCode(error, kCannotCopy, source, errno);
-        }
-        if (count == 0) {
-            break;
-        }
-        if (!writeAll(output, std::string_view(buffer.data(), static_cast<std::size_t>(count)))) {
-            return failWithCode(error, kCannotCopy, target, errno);
-        }
-    }
+    fs::create_directories(splitLast(target).first, code);
     // The copy keeps the source's permissions and time of last change, as
     // the shell's copy does.
-    const std::array<timespec, 2> times{status.st_atim, status.st_mtim};
-    if (::fchmod(output, status.st_mode & 07777) != 0 || ::futimens(output, times.data()) != 0 ||
-        ::fsync(output) != 0 || !outputFile.close()) {
-        return failWithCode(error, kCannotCopy, target, errno);
+    const CopiedAttributes attributes{status.st_mode, status.st_atim, status.st_mtim};
+    // A read error ends the producer by an exception, so that nothing of the
+    // part read takes the target's place.
+    struct ReadFailed {
+        int code;
+    };
+    int writeError = 0;
+    try {
+        writeError = writeCopyAtomically(
+            target,
+            [&](FileSink& sink) {
+                // Pieces of the sink's size go to the file without a copy.
+                std::vector<char> buffer(std::size_t{1} << 20);
+                while (!sink.failed()) {
+                    const auto count = ::read(input.get(), buffer.data(), buffer.size());
+                    if (count < 0) {
+                        if (errno == EINTR) {
+                            continue;
+                        }
+                        throw ReadFailed{errno};
+                    }
+                    if (count == 0) {
+                        return;
+                    }
+                    sink.append(std::string_view(buffer.data(), static_cast<std::size_t>(count)));
+                }
+            },
+            attributes);
+    } catch (const ReadFailed& failure) {
+        return failWithCode(error, kCannotCopy, source, failure.code);
     }
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        return failWithCode(error, kCannotCopy, target, errno);
+    if (writeError != 0) {
+        return failWithCode(error, kCannotCopy, target, writeError);
     }
-    outputFile.release();
     return true;
 }
 

@@ -6,7 +6,9 @@
 // Deleting, copying and renaming on the local file system, as the Windows
 // shell and MoveFile do them. Each answers true when done; on failure error
 // gets a Japanese text for the user (the item that failed and the system's
-// reason) and the answer is false. None throws.
+// reason) and the answer is false. None throws, except that a stop request
+// ends a long copy inside an armed scope (StopRequested, see common/StopRequest.h),
+// leaving the file being copied as it was.
 
 namespace rendo::platform {
 
@@ -31,9 +33,5 @@ bool copyFileAtomically(const std::string& source, const std::string& target, st
 // Renames a file or folder; an existing target is never replaced. A file on
 // another file system is copied and its source removed afterwards.
 bool renamePath(std::string_view source, std::string_view target, std::string& error);
-
-// Writes every byte to a descriptor, going on after interruptions; false on
-// an error (errno tells which).
-bool writeAll(int descriptor, std::string_view bytes);
 
 }  // namespace rendo::platform

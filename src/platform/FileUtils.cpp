@@ -7,7 +7,7 @@
 #include "platform/ConversionError.h"
 #include "platform/Paths.h"
 
-namespace rendo {
+namespace rendo::platform {
 
 namespace fs = std::filesystem;
 
@@ -75,4 +75,4 @@ std::string GetShortPath(std::string_view path)
     throw ConversionError("ファイルが見つかりません。");
 }
 
-}  // namespace rendo
+}  // namespace rendo::platform

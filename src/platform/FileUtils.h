@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-namespace rendo {
+namespace rendo::platform {
 
 // True when the folder exists or could be created with all its missing
 // parents. An empty path, a path under a file or a refused creation gives
@@ -22,4 +22,4 @@ void ListSubfolders(std::string_view folder, int namesOnly, std::vector<std::str
 // Throws ConversionError "ファイルが見つかりません。" when nothing is there.
 std::string GetShortPath(std::string_view path);
 
-}  // namespace rendo
+}  // namespace rendo::platform

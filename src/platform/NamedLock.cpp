@@ -12,6 +12,7 @@
 #include <thread>
 #include <utility>
 
+#include "common/FileDescriptor.h"
 #include "platform/Environment.h"
 #include "platform/Paths.h"
 #include "platform/SpecialFolders.h"
@@ -51,23 +52,23 @@ std::string safeFileName(std::string_view name)
 // Opens without creating first: in a shared sticky folder such as /tmp the
 // kernel may refuse O_CREAT on another user's file even though it exists.
 // O_NOFOLLOW keeps a planted symbolic link from redirecting us.
-int openLockFile(const std::string& path, bool create)
+FileDescriptor openLockFile(const std::string& path, bool create)
 {
     constexpr int flags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW;
     for (;;) {
-        const int descriptor = ::open(path.c_str(), flags);
-        if (descriptor >= 0 || errno != ENOENT || !create) {
-            return descriptor;
+        FileDescriptor existing(::open(path.c_str(), flags));
+        if (existing.isOpen() || errno != ENOENT || !create) {
+            return existing;
         }
-        const int created = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0644);
-        if (created >= 0) {
+        FileDescriptor created(::open(path.c_str(), flags | O_CREAT | O_EXCL, 0644));
+        if (created.isOpen()) {
             // Readable by everyone whatever the umask, so that any process
             // can test the lock.
-            ::fchmod(created, 0644);
+            ::fchmod(created.get(), 0644);
             return created;
         }
         if (errno != EEXIST) {
-            return -1;
+            return created;
         }
     }
 }
@@ -96,8 +97,8 @@ std::optional<NamedLock> NamedLock::acquire(std::string_view name)
     const auto folder = runtimeFolder();
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    const int descriptor = openLockFile(joinPath(folder, safeFileName(name)), true);
-    if (descriptor < 0) {
+    FileDescriptor descriptor = openLockFile(joinPath(folder, safeFileName(name)), true);
+    if (!descriptor.isOpen()) {
         return std::nullopt;
     }
     // exists() probes with a brief shared lock, which makes an exclusive
@@ -105,16 +106,15 @@ std::optional<NamedLock> NamedLock::acquire(std::string_view name)
     // real owner. Probes end within microseconds, so a few retries suffice.
     constexpr int attempts = 200;
     for (int attempt = 0; attempt < attempts; ++attempt) {
-        if (lockFile(descriptor, LOCK_EX) == 0) {
-            return NamedLock(std::string(name), descriptor);
+        if (lockFile(descriptor.get(), LOCK_EX) == 0) {
+            return NamedLock(std::string(name), std::move(descriptor));
         }
-        if (errno != EWOULDBLOCK || lockFile(descriptor, LOCK_SH) != 0) {
+        if (errno != EWOULDBLOCK || lockFile(descriptor.get(), LOCK_SH) != 0) {
             break;
         }
-        ::flock(descriptor, LOCK_UN);
+        ::flock(descriptor.get(), LOCK_UN);
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
-    ::close(descriptor);
     return std::nullopt;
 }
 
@@ -123,46 +123,13 @@ bool NamedLock::exists(std::string_view name)
     if (name.empty()) {
         return false;
     }
-    const int descriptor = openLockFile(filePath(name), false);
-    if (descriptor < 0) {
-        return false;
-    }
-    const bool held = lockFile(descriptor, LOCK_SH) != 0 && errno == EWOULDBLOCK;
-    ::close(descriptor);
-    return held;
+    const FileDescriptor descriptor = openLockFile(filePath(name), false);
+    return descriptor.isOpen() && lockFile(descriptor.get(), LOCK_SH) != 0 && errno == EWOULDBLOCK;
 }
 
-NamedLock::NamedLock(std::string name, int descriptor)
-    : m_name(std::move(name)), m_descriptor(descriptor)
+NamedLock::NamedLock(std::string name, FileDescriptor descriptor)
+    : m_name(std::move(name)), m_descriptor(std::move(descriptor))
 {
-}
-
-NamedLock::NamedLock(NamedLock&& other) noexcept
-    : m_name(std::move(other.m_name)), m_descriptor(std::exchange(other.m_descriptor, -1))
-{
-}
-
-NamedLock& NamedLock::operator=(NamedLock&& other) noexcept
-{
-    if (this != &other) {
-        release();
-        m_name = std::move(other.m_name);
-        m_descriptor = std::exchange(other.m_descriptor, -1);
-    }
-    return *this;
-}
-
-NamedLock::~NamedLock()
-{
-    release();
-}
-
-void NamedLock::release() noexcept
-{
-    if (m_descriptor >= 0) {
-        ::close(m_descriptor);
-        m_descriptor = -1;
-    }
 }
 
 }  // namespace rendo::platform

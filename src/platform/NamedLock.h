@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/FileDescriptor.h"
+
 namespace rendo::platform {
 
 // A lock named across the processes of this user, in place of a named mutex.
@@ -34,20 +36,19 @@ public:
     // The lock file of a name.
     static std::string filePath(std::string_view name);
 
-    NamedLock(NamedLock&& other) noexcept;
-    NamedLock& operator=(NamedLock&& other) noexcept;
+    NamedLock(NamedLock&& other) noexcept = default;
+    NamedLock& operator=(NamedLock&& other) noexcept = default;
     NamedLock(const NamedLock&) = delete;
     NamedLock& operator=(const NamedLock&) = delete;
-    ~NamedLock();
+    ~NamedLock() = default;
 
     const std::string& name() const { return m_name; }
 
 private:
-    NamedLock(std::string name, int descriptor);
-    void release() noexcept;
+    NamedLock(std::string name, FileDescriptor descriptor);
 
     std::string m_name;
-    int m_descriptor = -1;
+    FileDescriptor m_descriptor;
 };
 
 }  // namespace rendo::platform

@@ -241,10 +241,6 @@ bool isNetworkPath(std::string_view path)
     }
 }
 
-}  // namespace rendo::platform
-
-namespace rendo {
-
 std::string GetUniversalPath(std::string_view path)
 {
     if (platform::isBlank(path)) {
@@ -266,4 +262,4 @@ std::string GetUniversalPath(std::string_view path)
     return universal;
 }
 
-}  // namespace rendo
+}  // namespace rendo::platform

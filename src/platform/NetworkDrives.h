@@ -28,17 +28,13 @@
 // declared drive wins over a mount at the same folder, and among mounts at the
 // same folder the latest (the one on top).
 
-namespace rendo {
+namespace rendo::platform {
 
 // The universal name of a path on a network drive; any other path, and a blank
 // one, unchanged. A path is taken as absolute against the working folder and
 // at its real location (symbolic links of its existing part followed) to find
 // its drive. Throws std::system_error when the mount table cannot be read.
 std::string GetUniversalPath(std::string_view path);
-
-}  // namespace rendo
-
-namespace rendo::platform {
 
 struct MountEntry {
     std::string mountPoint;

@@ -4,7 +4,7 @@
 #include <system_error>
 #include <vector>
 
-namespace rendo {
+namespace rendo::platform {
 
 std::string IncludeTrailingDelimiter(std::string_view path)
 {
@@ -23,10 +23,6 @@ std::string ExcludeTrailingDelimiter(std::string_view path)
     }
     return result;
 }
-
-}  // namespace rendo
-
-namespace rendo::platform {
 
 std::string joinPath(std::string_view folder, std::string_view name)
 {

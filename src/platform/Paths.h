@@ -3,16 +3,12 @@
 #include <string>
 #include <string_view>
 
-namespace rendo {
+namespace rendo::platform {
 
 // Add or remove one trailing delimiter. Removing never turns the root "/"
 // into an empty path, since that would name the working folder instead.
 std::string IncludeTrailingDelimiter(std::string_view path);
 std::string ExcludeTrailingDelimiter(std::string_view path);
-
-}  // namespace rendo
-
-namespace rendo::platform {
 
 inline constexpr char pathDelimiter = '/';
 

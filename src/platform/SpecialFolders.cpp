@@ -12,7 +12,7 @@
 #include "platform/Environment.h"
 #include "platform/Paths.h"
 
-namespace rendo {
+namespace rendo::platform {
 namespace {
 
 std::optional<std::string> homeFolder()
@@ -180,4 +180,4 @@ std::string GetTempFolder(std::string_view defaultFolder)
     return std::string(defaultFolder);
 }
 
-}  // namespace rendo
+}  // namespace rendo::platform

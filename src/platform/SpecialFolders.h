@@ -22,7 +22,7 @@
 // folder is checked for existence or created here (except TEMP, which must
 // exist), and no result ends in a delimiter.
 
-namespace rendo {
+namespace rendo::platform {
 
 std::string GetDocumentsFolder();
 // common: the machine-wide folder, else the user's.
@@ -33,4 +33,4 @@ std::string GetSpecialFolderByName(std::string_view name);
 // The folder named by TEMP when it exists, else defaultFolder.
 std::string GetTempFolder(std::string_view defaultFolder);
 
-}  // namespace rendo
+}  // namespace rendo::platform

@@ -9,7 +9,7 @@
 #include "common/ApplicationState.h"
 #include "platform/Environment.h"
 
-namespace rendo {
+namespace rendo::platform {
 
 std::string GetWindowsUserName()
 {
@@ -53,10 +53,6 @@ std::string ComputerName()
     return platform::computerNameFor(state.ServerMode, state.WinUserName,
                                      state.ServerMode == 2 ? std::nullopt : platform::hostName());
 }
-
-}  // namespace rendo
-
-namespace rendo::platform {
 
 std::optional<std::string> hostName()
 {

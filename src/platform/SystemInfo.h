@@ -7,7 +7,7 @@
 // Facts about this computer and its user. RENDO_COMPUTER_NAME, RENDO_USER_NAME
 // and RENDO_OS_MAJOR_VERSION replace what the system says.
 
-namespace rendo {
+namespace rendo::platform {
 
 // The name of the real user (its passwd entry); empty when it cannot be read.
 std::string GetWindowsUserName();
@@ -25,10 +25,6 @@ std::string GetSystemFolder();
 // name recorded at start-up (WinUserName), or "ANONYMOUS" when that is empty;
 // otherwise the host name, or "PCNAME-ERROR" when it cannot be read.
 std::string ComputerName();
-
-}  // namespace rendo
-
-namespace rendo::platform {
 
 // RENDO_COMPUTER_NAME, else gethostname(); nullopt when neither gives a name.
 std::optional<std::string> hostName();

@@ -11,8 +11,9 @@
 #include <system_error>
 #include <vector>
 
+#include "common/FileDescriptor.h"
+#include "common/WriteAll.h"
 #include "platform/Environment.h"
-#include "platform/FileOperations.h"
 #include "platform/Paths.h"
 
 namespace rendo::platform {
@@ -164,19 +165,21 @@ bool moveToTrash(std::string_view path, std::string& error)
             const auto infoFile = joinPath(info, trashName + ".trashinfo");
             const auto trashed = joinPath(files, trashName);
             // The info file claims the name; only then does the item move.
-            const int descriptor =
-                ::open(infoFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-            if (descriptor < 0) {
+            FileDescriptor infoDescriptor(
+                ::open(infoFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+            if (!infoDescriptor.isOpen()) {
                 if (errno == EEXIST) {
                     continue;
                 }
                 return fail(error, infoFile, errno);
             }
-            const bool written = writeAll(descriptor, content);
-            const int writeError = errno;
-            if (::close(descriptor) != 0 || !written) {
+            int failure = writeAll(infoDescriptor.get(), content);
+            if (const int closed = infoDescriptor.close(); failure == 0) {
+                failure = closed;
+            }
+            if (failure != 0) {
                 ::unlink(infoFile.c_str());
-                return fail(error, infoFile, written ? errno : writeError);
+                return fail(error, infoFile, failure);
             }
             int moved =
                 ::renameat2(AT_FDCWD, item.c_str(), AT_FDCWD, trashed.c_str(), RENAME_NOREPLACE);

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <system_error>
@@ -12,6 +13,7 @@
 #include "common/StringUtils.h"
 #include "common/TextHelpers.h"
 #include "database/FirebirdEnvironment.h"
+#include "platform/FileOperations.h"
 #include "platform/FileUtils.h"
 #include "platform/Paths.h"
 #include "platform/ProtectedPaths.h"
@@ -55,7 +57,7 @@ void checkDataSegments(const SampleLayout& layout)
 
 void makeFolder(const std::string& path)
 {
-    if (!ForceFolder(path)) {
+    if (!platform::ForceFolder(path)) {
         throw SampleError("フォルダ " + path + " を作成できませんでした。");
     }
 }
@@ -116,11 +118,11 @@ void writeFirebirdRoot(const SampleLayout& stage, const SampleLayout& target,
         throw SampleError("Firebird の設定フォルダを作成できませんでした。", errorText);
     }
     makeFolder(stageUdr);
-    std::error_code error;
-    fs::copy_file(platform::joinPath(resources.udrFolder, kPluginFile),
-                  platform::joinPath(stageUdr, kPluginFile), error);
-    if (error) {
-        throw SampleError("サーバープラグインを複写できませんでした。", error.message());
+    std::string copyError;
+    if (!platform::copyFileAtomically(platform::joinPath(resources.udrFolder, kPluginFile),
+                                      platform::joinPath(stageUdr, kPluginFile), copyError)) {
+        std::replace(copyError.begin(), copyError.end(), '\r', '\n');
+        throw SampleError("サーバープラグインを複写できませんでした。", copyError);
     }
 }
 

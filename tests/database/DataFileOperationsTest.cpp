@@ -26,6 +26,7 @@ bool startsWith(const std::string& text, const std::string& start)
 }
 
 constexpr const char* kDeleteRefused = "ルート・システムディレクトリは、削除できません。";
+constexpr const char* kRenameRefused = "ルート・システムディレクトリは、変更できません。";
 
 // Stand-alone operations, and the checks that come before the database. The
 // system transaction belongs to an attachment that was never made, so any
@@ -74,39 +75,63 @@ TEST_F(DataFileOperationsTest, ProtectedPaths)
     }
 }
 
-TEST_F(DataFileOperationsTest, DeletingAProtectedPathIsRefusedWithItsMessage)
+TEST_F(DataFileOperationsTest, DeletingOrRenamingAProtectedPathIsRefusedWithItsMessage)
 {
+    const auto elsewhere = folder / "renamed";
     struct {
         std::string path;
-        std::string message;
+        std::string shown;
     } cases[] = {
-        {"C:\\", std::string(kDeleteRefused) + "<C:\\> \r"},
-        {"c:", std::string(kDeleteRefused) + "<c:> \r"},
-        {"/usr", std::string(kDeleteRefused) + "</usr> \r"},
-        {"", std::string(kDeleteRefused) + "<> \r"},
-        {"  ", std::string(kDeleteRefused) + "<  > \r"},
+        {"C:\\", "<C:\\> \r"},
+        {"c:", "<c:> \r"},
+        {"/usr", "</usr> \r"},
+        {"", "<> \r"},
+        {"  ", "<  > \r"},
         // Shown by the comma rule, so a comma in the path breaks the line.
-        {"/etc,old", std::string(kDeleteRefused) + "</etc\rold> \r"},
+        {"/etc,old", "</etc\rold> \r"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("\"" + c.path + "\"");
-        const std::function<bool()> calls[] = {
-            [&] { return ops.DataRmDir(c.path, 0, false); },
-            [&] { return ops.DataFileDelete(c.path, 0, true); },
+        const struct {
+            const char* refusal;
+            std::function<bool()> call;
+        } calls[] = {
+            {kDeleteRefused, [&] { return ops.DataRmDir(c.path, 0, false); }},
+            {kDeleteRefused, [&] { return ops.DataFileDelete(c.path, 0, true); }},
             // Refusals are shown even where other failures are not.
-            [&] { return protectedDelete(c.path, false, false); },
+            {kDeleteRefused, [&] { return protectedDelete(c.path, false, false); }},
+            {kRenameRefused, [&] { return ops.DataFileMove(c.path, elsewhere, 0); }},
+            {kRenameRefused, [&] { return protectedRename(c.path, elsewhere, false); }},
         };
         for (const auto& call : calls) {
             messages.clear();
-            EXPECT_FALSE(call());
+            EXPECT_FALSE(call.call());
             ASSERT_EQ(messages.shown().size(), 1u);
             EXPECT_EQ(messages.shown()[0].kind, MessageKind::Error);
             EXPECT_EQ(messages.shown()[0].buttons, MessageButtons::Ok);
-            EXPECT_EQ(messages.shown()[0].text, c.message);
+            EXPECT_EQ(messages.shown()[0].text, call.refusal + c.shown);
         }
     }
     EXPECT_TRUE(fs::is_directory("/usr"));
+    EXPECT_FALSE(fs::exists(elsewhere));
     EXPECT_FALSE(fs::exists(folder / "xdg/Trash"));
+}
+
+// A rename that would put a data file where the guard protects is refused
+// as well, naming that target; the file stays where it was.
+TEST_F(DataFileOperationsTest, RenamingOntoAProtectedPathIsRefusedWithItsMessage)
+{
+    const auto file = folder.write("a.fdb", "db");
+    for (const std::string target : {"/usr", "/rendo-test-not-in-the-root", "C:\\"}) {
+        SCOPED_TRACE(target);
+        messages.clear();
+        EXPECT_FALSE(ops.DataFileMove(file, target, 0));
+        ASSERT_EQ(messages.shown().size(), 1u);
+        EXPECT_EQ(messages.shown()[0].text, kRenameRefused + ("<" + target + "> \r"));
+    }
+    EXPECT_EQ(test::fileText(file), "db");
+    EXPECT_FALSE(fs::exists("/rendo-test-not-in-the-root"));
+    EXPECT_FALSE(fs::exists("/usr/a.fdb"));
 }
 
 TEST_F(DataFileOperationsTest, CopyingFromOrToAProtectedPathIsRefusedWithItsMessage)

@@ -530,11 +530,9 @@ TEST(XmlSaveDocSaveTest, AFolderOfTheSameNameIsNamedAndKept)
     EXPECT_EQ(entriesOf(folder.path()), std::set<std::string>{"out.xml"});
 }
 
+// Also when root runs the program, whom the permissions would not stop.
 TEST(XmlSaveDocSaveTest, AReadOnlyFileIsNotReplaced)
 {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "permissions do not stop root";
-    }
     test::TemporaryFolder folder;
     const std::string path = folder.write("out.xml", "old bytes");
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 
+#include "common/StopRequest.h"
 #include "support/TemporaryFolder.h"
 #include "platform/FileOperations.h"
 #include "support/FileSystems.h"
@@ -66,12 +68,51 @@ TEST_F(FileOperationsTest, CopyReplacesAnExistingFileWithoutAsking)
     EXPECT_EQ(names(folder.path()), (Names{"a.txt", "b.txt"}));
 }
 
+// A copy replaces what stands at the target, as the shell's copy does: a
+// link is replaced, never written through, and a read-only file is replaced.
+TEST_F(FileOperationsTest, CopyReplacesALinkOrAReadOnlyFileAtTheTarget)
+{
+    const auto source = folder.write("a.txt", "new");
+    const auto original = folder.write("original.txt", "original");
+    fs::create_symlink(original, folder / "link.txt");
+    const auto readOnly = folder.write("read-only.txt", "old");
+    fs::permissions(readOnly, fs::perms::owner_read);
+
+    for (const auto& target : {folder / "link.txt", readOnly}) {
+        SCOPED_TRACE(target);
+        ASSERT_TRUE(copyPath(source, target, error)) << error;
+        EXPECT_FALSE(fs::is_symlink(target));
+        EXPECT_EQ(test::fileText(target), "new");
+    }
+    EXPECT_EQ(test::fileText(original), "original");
+    EXPECT_EQ(names(folder.path()), (Names{"a.txt", "link.txt", "original.txt", "read-only.txt"}));
+}
+
 TEST_F(FileOperationsTest, AFailedCopyLeavesTheTargetAsItWasAndNoTemporaryFile)
 {
     const auto target = folder.write("out/ndacc.fdb", "precious");
     // Readable as a file, but reading its first byte fails.
     EXPECT_FALSE(copyFileAtomically("/proc/self/mem", target, error));
     EXPECT_NE(error.find("ファイルを複写できません。"), std::string::npos) << error;
+    EXPECT_EQ(test::fileText(target), "precious");
+    EXPECT_EQ(names(folder / "out"), Names{"ndacc.fdb"});
+}
+
+// A stop asked for during a long copy ends it; the target stays as it was.
+TEST_F(FileOperationsTest, AStopDuringALongCopyKeepsTheTarget)
+{
+    const auto source = folder.write("src/ndacc.fdb", std::string(3 << 20, 'n'));
+    const auto target = folder.write("out/ndacc.fdb", "precious");
+    bool stopped = false;
+    try {
+        const StopPoints armed;
+        requestStop(SIGTERM);
+        copyPath(source, target, error);
+    } catch (const StopRequested&) {
+        stopped = true;
+    }
+    clearStopRequest();
+    EXPECT_TRUE(stopped);
     EXPECT_EQ(test::fileText(target), "precious");
     EXPECT_EQ(names(folder / "out"), Names{"ndacc.fdb"});
 }

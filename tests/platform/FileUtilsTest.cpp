@@ -7,7 +7,7 @@
 #include "platform/ConversionError.h"
 #include "platform/FileUtils.h"
 
-namespace rendo {
+namespace rendo::platform {
 namespace {
 
 namespace fs = std::filesystem;
@@ -155,4 +155,4 @@ TEST(GetShortPathTest, MissingFileRaisesConversionError)
 }
 
 }  // namespace
-}  // namespace rendo
+}  // namespace rendo::platform

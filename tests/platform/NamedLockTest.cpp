@@ -10,10 +10,8 @@
 #include "support/TemporaryFolder.h"
 #include "platform/NamedLock.h"
 
-namespace rendo {
+namespace rendo::platform {
 namespace {
-
-using platform::NamedLock;
 
 static_assert(!std::is_copy_constructible_v<NamedLock>);
 static_assert(std::is_nothrow_move_constructible_v<NamedLock>);
@@ -176,4 +174,4 @@ TEST_F(NamedLockTest, AnotherProcessCannotTakeOurs)
 }
 
 }  // namespace
-}  // namespace rendo
+}  // namespace rendo::platform

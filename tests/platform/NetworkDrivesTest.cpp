@@ -7,11 +7,10 @@
 #include "support/TemporaryFolder.h"
 #include "platform/NetworkDrives.h"
 
-namespace rendo {
+namespace rendo::platform {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::isNetworkPath;
 
 TEST(MountInfoTest, ParsesFieldsAndDecodesEscapes)
 {
@@ -166,4 +165,4 @@ TEST(NetworkDrivesSystemTest, RealMountTableIsReadable)
 }
 
 }  // namespace
-}  // namespace rendo
+}  // namespace rendo::platform

@@ -5,13 +5,8 @@
 #include "platform/Paths.h"
 #include "support/ParamName.h"
 
-namespace rendo {
+namespace rendo::platform {
 namespace {
-
-using platform::absolutePath;
-using platform::isBareRoot;
-using platform::joinPath;
-using platform::normalizeStoredPath;
 
 TEST(PathsTest, TrailingDelimiterIsAddedOrRemovedOnce)
 {
@@ -110,4 +105,4 @@ TEST(PathsTest, ExecutableIsThisTestProgram)
 }
 
 }  // namespace
-}  // namespace rendo
+}  // namespace rendo::platform

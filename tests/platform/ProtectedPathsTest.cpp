@@ -5,10 +5,8 @@
 #include "support/TemporaryFolder.h"
 #include "platform/ProtectedPaths.h"
 
-namespace rendo {
+namespace rendo::platform {
 namespace {
-
-using platform::isProtectedPath;
 
 TEST(ProtectedPathsTest, RootSystemFoldersAndFilesInRootAreProtected)
 {
@@ -81,4 +79,4 @@ TEST(ProtectedPathsTest, SymbolicLinksAreFollowed)
 }
 
 }  // namespace
-}  // namespace rendo
+}  // namespace rendo::platform

@@ -5,7 +5,7 @@
 #include "platform/Paths.h"
 #include "platform/SpecialFolders.h"
 
-namespace rendo {
+namespace rendo::platform {
 namespace {
 
 // Every variable the folders read starts unset, with HOME in a private folder.
@@ -125,4 +125,4 @@ TEST_F(SpecialFoldersTest, TempFolderMustExist)
 }
 
 }  // namespace
-}  // namespace rendo
+}  // namespace rendo::platform

@@ -6,12 +6,11 @@
 #include "common/ApplicationState.h"
 #include "platform/SystemInfo.h"
 
-namespace rendo {
+namespace rendo::platform {
 namespace {
 
 TEST(SystemInfoTest, ComputerNameFollowsServerMode)
 {
-    using platform::computerNameFor;
     struct {
         std::uint8_t serverMode;
         std::string userName;
@@ -92,4 +91,4 @@ TEST(SystemInfoTest, SystemFolderIsUsr)
 }
 
 }  // namespace
-}  // namespace rendo
+}  // namespace rendo::platform

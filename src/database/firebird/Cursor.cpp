@@ -8,6 +8,7 @@
 #include <limits>
 #include <utility>
 
+#include "common/StopRequest.h"
 #include "database/firebird/ClientLibrary.h"
 #include "database/firebird/DatabaseError.h"
 #include "database/firebird/HandleState.h"
@@ -15,8 +16,7 @@
 #include "database/firebird/WireText.h"
 #include "database/firebird/WireValues.h"
 
-namespace rendo::fb
-{
+namespace rendo::fb {
 
 struct Cursor::Column {
     std::string label;
@@ -29,8 +29,7 @@ struct Cursor::Column {
     unsigned nullOffset = 0;
 };
 
-namespace
-{
+namespace {
 
 constexpr unsigned kBlobSegment = 32 * 1024;
 
@@ -250,6 +249,8 @@ void Cursor::describe()
 
 bool Cursor::fetch()
 {
+    // Each row is a point where a stop may end a long read.
+    throwIfStopRequested();
     if (m_pendingRow) {
         m_pendingRow = false;
         m_onRow = true;

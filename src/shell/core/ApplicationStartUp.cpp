@@ -141,13 +141,13 @@ void InitApplicationFolders()
 
     state.AppDisplayName.clear();
     // No screen here: the metrics of the dialogs stay 0.
-    state.OsMajorVersion = GetOsMajorVersion();
+    state.OsMajorVersion = platform::GetOsMajorVersion();
     state.MenuHeight = 0;
     state.CaptionHeight = 0;
     state.FrameHeight = 0;
     state.FrameAdjust = 0;
-    state.WinUserName = GetWindowsUserName();
-    state.PcName = ComputerName();
+    state.WinUserName = platform::GetWindowsUserName();
+    state.PcName = platform::ComputerName();
 
     state.ProgramDir = platform::executableFolder();
     state.InstallDir = parentFolder(state.ProgramDir);
@@ -155,7 +155,7 @@ void InitApplicationFolders()
     state.HelpDir = joinPath(state.InstallDir, "help");
     state.SqlDir = joinPath(state.InstallDir, "sql");
 
-    const std::string common = GetAppDataFolder(true);
+    const std::string common = platform::GetAppDataFolder(true);
     if (common.empty()) {
         throw StartUpError(
             withProgramName("アプリケーションの初期化に失敗しました。\r%sを終了します。\r"
@@ -167,9 +167,9 @@ void InitApplicationFolders()
     state.LogDir = joinPath(state.DataRoot, "log");
     state.WorkDir = joinPath(state.DataRoot, "temp");
 
-    state.TempDir = GetTempFolder("");
-    state.WinSystemDir = GetSystemFolder();
-    state.DocHomeDir = joinPath(GetDocumentsFolder(), homeDir);
+    state.TempDir = platform::GetTempFolder("");
+    state.WinSystemDir = platform::GetSystemFolder();
+    state.DocHomeDir = joinPath(platform::GetDocumentsFolder(), homeDir);
     state.EChoboDir = joinPath(state.TempDir, platform::normalizeStoredPath(profile.EChoboDataDir));
     state.SystemDir = joinPath(state.DataRoot, "data");
 
@@ -182,7 +182,7 @@ void InitApplicationFolders()
     for (const std::string* folder :
          {&state.IniDir, &state.LogDir, &state.WorkDir, &state.DocHomeDir}) {
         if (!platform::isBareRoot(*folder)) {
-            ForceFolder(*folder);
+            platform::ForceFolder(*folder);
         }
     }
 

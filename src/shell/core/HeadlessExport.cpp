@@ -90,7 +90,7 @@ std::string dataFolderOf(const HeadlessExportOptions& options)
     // made absolute here.
     const std::string folder =
         options.client ? options.dataFolder : platform::absolutePath(options.dataFolder);
-    return ExcludeTrailingDelimiter(folder);
+    return platform::ExcludeTrailingDelimiter(folder);
 }
 
 // What the wizard's close-down does: release the data set with the close
@@ -254,7 +254,7 @@ int runWithExporter(THojinZeiGenkaDataExport& exporter, const HeadlessExportOpti
     if (!checkProductVersion(exporter)) {
         return headless_exit::kFailed;
     }
-    const std::string documentsFolder = GetDocumentsFolder();
+    const std::string documentsFolder = platform::GetDocumentsFolder();
     if (!options.outputFile.empty()) {
         // A command-line user means the current folder.
         exporter.ExportFile = platform::absolutePath(options.outputFile);
