@@ -6,8 +6,8 @@
 
 #include "common/FileDescriptor.h"
 #include "database/FirebirdEnvironment.h"
-#include "platform/ScopedEnvironment.h"
-#include "platform/TemporaryFolder.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TemporaryFolder.h"
 #include "support/FileText.h"
 
 namespace rendo {
