@@ -11,8 +11,8 @@
 #include <utility>
 
 #include "common/EraCalendar.h"
+#include "common/TMojiBunkatu.h"
 #include "common/TextHelpers.h"
-#include "common/uAccClasses/TMojiBunkatu.h"
 #include "export/EDataExportError.h"
 #include "extraction/DecliningBalanceRates.h"
 
@@ -380,7 +380,7 @@ ScheduleRow kintouRow(const AssetRecord& asset)
 void setNameLines(RowTexts& row, const std::string& name, std::string_view first,
                   std::string_view second)
 {
-    uAccClasses::TMojiBunkatu splitter;
+    TMojiBunkatu splitter;
     splitter.SplitByLength(name, kNameWidth);
     const auto& pieces = splitter.Items();
     std::string rest;
