@@ -258,7 +258,8 @@ void TComDataExport::WriteBasicNode(TXmlSaveDoc& writer) const
         text("HASUU_SYOUKYAKU", rounding);
     } else {
         throw EDataExportError("業務Prefixが条件に加えられていません。",
-                               "SetBasicNode(BASICﾉｰﾄﾞを作成)", 256);
+                               "SetBasicNode(BASICﾉｰﾄﾞを作成)",
+                               EDataExportError::ErrorCode::UnknownPrefix);
     }
 }
 

@@ -27,7 +27,8 @@ public:
 
     // REPORT and its SYSTEM node.
     void WriteHeaderNode(TXmlSaveDoc& writer) const;
-    // The BASIC node; EDataExportError 256 for a prefix outside its table.
+    // The BASIC node; EDataExportError UnknownPrefix for a prefix outside its
+    // table.
     void WriteBasicNode(TXmlSaveDoc& writer) const;
     // The DATA node; EDataExportError on failure.
     virtual void ExportData(TXmlSaveDoc& writer) = 0;

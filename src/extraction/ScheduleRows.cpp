@@ -194,7 +194,8 @@ std::string periodMonthsOf(const ScheduleContext& context)
 void requireAcquisitionDate(const AssetRecord& asset)
 {
     if (asset.SYUTODATE.isNull())
-        throw EDataExportError("取得年月が設定されていません。", "資産名:" + asset.MEISYOU, 4);
+        throw EDataExportError("取得年月が設定されていません。", "資産名:" + asset.MEISYOU,
+                               EDataExportError::ErrorCode::MissingAcquisitionDate);
 }
 
 // Era name, era year, month and optionally day of the acquisition date into

@@ -29,7 +29,8 @@ std::span<const std::string> ScheduleElementNames(int section);
 std::span<const std::string> IkkatuToukiElementNames();
 
 // The row of one asset of a section. Sections 1 to 5 throw EDataExportError
-// (code 4, "資産名:" and the name) for an asset without acquisition date.
+// (MissingAcquisitionDate, "資産名:" and the name) for an asset without
+// acquisition date.
 ScheduleRow BuildScheduleRow(int section, const AssetRecord& asset,
                              const ScheduleContext& context);
 

@@ -435,7 +435,7 @@ TEST_F(ComDataExportTest, PrefixOutsideTheTableIsRefused)
             exporter.WriteBasicNode(doc);
             ADD_FAILURE() << "no exception";
         } catch (const EDataExportError& error) {
-            EXPECT_EQ(error.Code(), 256);
+            EXPECT_EQ(static_cast<int>(error.Code()), 256);
             EXPECT_STREQ(error.what(), "業務Prefixが条件に加えられていません。");
             EXPECT_EQ(error.Detail(), "SetBasicNode(BASICﾉｰﾄﾞを作成)");
             EXPECT_FALSE(error.isNotice());

@@ -290,10 +290,10 @@ TEST_P(DepreciationExportFailureTest, ShowsTheCauseWritesNothingAndFailsTheExpor
 {
     GetParam().prepare(*this);
 
-    std::int32_t result = 0;
+    DataLoadResult result{};
     const std::string document = buildData(result);
 
-    EXPECT_EQ(result, THojinZeiGenka19DataMake::kFailed);
+    EXPECT_EQ(result, DataLoadResult::Failed);
     EXPECT_EQ(StartTags(cp932::toUtf8(document)), std::vector<std::string>{"REPORT"});
     ASSERT_EQ(messages.shown().size(), 1u);
     const auto& box = messages.shown()[0];
@@ -311,7 +311,7 @@ TEST_P(DepreciationExportFailureTest, ShowsTheCauseWritesNothingAndFailsTheExpor
     } catch (const EDataExportError& error) {
         EXPECT_STREQ(error.what(), "減価償却資産の取得に失敗しました。");
         EXPECT_EQ(error.Detail(), "");
-        EXPECT_EQ(error.Code(), 7);
+        EXPECT_EQ(static_cast<int>(error.Code()), 7);
     }
     EXPECT_EQ(messages.shown().size(), 1u);
 }
@@ -323,7 +323,7 @@ TEST_F(DepreciationExportTest, TheMissingDateBoxNamesOnlyTheMessage)
 {
     insertStraightLineAndDecliningBalance({{"MEISYOU", "'日付なし'"}, {"SYUTODATE", "NULL"}},
                                           [&](const Columns& columns) { insertAsset(columns); });
-    std::int32_t result = 0;
+    DataLoadResult result{};
     buildData(result);
 
     ASSERT_EQ(messages.shown().size(), 1u);
@@ -337,10 +337,10 @@ TEST_F(DepreciationExportTest, NoAssetOfTheSixMethodsLeavesDataEmpty)
     insertAsset(
         {{"KANRI", "2"}, {"KCODE", "4"}, {"GSHOUHOU", "7"}, {"SYUTODATE", "DATE '2015-04-01'"}});
 
-    std::int32_t result = 0;
+    DataLoadResult result{};
     const std::string document = buildData(result);
 
-    EXPECT_EQ(result, THojinZeiGenka19DataMake::kNoAssets);
+    EXPECT_EQ(result, DataLoadResult::NoData);
     EXPECT_EQ(StartTags(cp932::toUtf8(document)), (std::vector<std::string>{"REPORT", "DATA"}));
     EXPECT_TRUE(messages.shown().empty());
     try {
@@ -349,7 +349,7 @@ TEST_F(DepreciationExportTest, NoAssetOfTheSixMethodsLeavesDataEmpty)
     } catch (const EDataExportError& error) {
         EXPECT_STREQ(error.what(), "対象の減価償却資産が登録されていません。");
         EXPECT_EQ(error.Detail(), "");
-        EXPECT_EQ(error.Code(), 16);
+        EXPECT_EQ(static_cast<int>(error.Code()), 16);
     }
     EXPECT_TRUE(messages.shown().empty());
 }
@@ -364,10 +364,10 @@ TEST_F(DepreciationExportTest, LeaseAssetsOnlyWriteTheirScheduleAndItsExtraEleme
                      {"SYUTOKIN", "600000"}});
     }
 
-    std::int32_t result = 0;
+    DataLoadResult result{};
     const std::string data = DataPart(buildData(result));
 
-    EXPECT_EQ(result, THojinZeiGenka19DataMake::kWritten);
+    EXPECT_EQ(result, DataLoadResult::Written);
     EXPECT_EQ(ScheduleOutline(data), (std::vector<std::string>{"DATA", "HJK160419", "LEASE_MEISAI",
                                                                "LEASE_MEISAI", "LEASE_OTHER"}));
     EXPECT_NE(data.find("<LEASE_MEISAI line=\"1\">"), std::string::npos) << data;
@@ -392,7 +392,7 @@ TEST_F(DepreciationExportTest, SchedulesInSectionOrderWithLinesCountedPerSchedul
                      {"SYUTODATE", "DATE '2019-05-01'"}});
     }
 
-    std::int32_t result = 0;
+    DataLoadResult result{};
     const std::string data = DataPart(buildData(result));
 
     EXPECT_EQ(
@@ -424,11 +424,10 @@ TEST_F(DepreciationExportTest, ATransactionAlreadyActiveStaysActive)
         fb::Transaction& transaction = DM().IBTransactionDAT();
         transaction.start();
 
-        std::int32_t result = 0;
+        DataLoadResult result{};
         buildData(result);
 
-        EXPECT_EQ(result, c.failing ? THojinZeiGenka19DataMake::kFailed
-                                    : THojinZeiGenka19DataMake::kWritten);
+        EXPECT_EQ(result, c.failing ? DataLoadResult::Failed : DataLoadResult::Written);
         EXPECT_TRUE(transaction.isActive());
         // The transaction still works.
         EXPECT_EQ(companyValue("SELECT COUNT(*) FROM KS_SISAN"), "1");
@@ -453,10 +452,10 @@ TEST_F(DepreciationExportTest, WithoutTheRateFlagColumnsTheFlagIsZero)
                  {"KISOKIN", "200000"},
                  {"SYOURITU", "0.2"}});
 
-    std::int32_t result = 0;
+    DataLoadResult result{};
     const std::string data = DataPart(buildData(result));
 
-    EXPECT_EQ(result, THojinZeiGenka19DataMake::kWritten);
+    EXPECT_EQ(result, DataLoadResult::Written);
     EXPECT_EQ(ElementText(data, "TEIRITU_MEISAI_19_0450"), "0");
     // The 200% table, as without the flags.
     EXPECT_EQ(ElementText(data, "TEIRITU_MEISAI_19_2700"), "0.06552");

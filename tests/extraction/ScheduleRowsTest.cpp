@@ -685,7 +685,7 @@ TEST(ScheduleRowsTest, AssetWithoutAcquisitionDateStopsSectionsOneToFive)
         } catch (const EDataExportError& error) {
             EXPECT_STREQ(error.what(), "取得年月が設定されていません。");
             EXPECT_EQ(error.Detail(), "資産名:" + name);
-            EXPECT_EQ(error.Code(), 4);
+            EXPECT_EQ(static_cast<int>(error.Code()), 4);
         }
     }
 }
