@@ -2,9 +2,9 @@
 
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <initializer_list>
 #include <stdexcept>
 #include <string_view>
@@ -191,6 +191,37 @@ std::string periodMonthsOf(const ScheduleContext& context)
     return decimal(std::int64_t{context.lastMonthNo} - context.firstMonthNo + 1);
 }
 
+[[noreturn]] void throwAmountOutOfRange(const AssetRecord& asset, std::string_view what)
+{
+    throw EDataExportError("管理番号 " + std::to_string(asset.KANRI) + " の資産で、" +
+                               std::string(what) + "が扱える金額の範囲を超えました。",
+                           "", EDataExportError::ErrorCode::AmountOutOfRange);
+}
+
+// One figure of an asset's row; an overflow names the asset and the figure,
+// so that the user can find the entry that cannot be right.
+template <typename Compute>
+Amount figure(const AssetRecord& asset, std::string_view what, Compute compute)
+{
+    try {
+        return compute();
+    } catch (const AmountOverflow&) {
+        throwAmountOutOfRange(asset, what);
+    }
+}
+
+Amount bookValuePlusDepreciation(const AssetRecord& asset)
+{
+    return figure(asset, "期末帳簿価額と当期償却額の合計",
+                  [&] { return asset.MATUMISYOUKIN + asset.SYOUKINKEI; });
+}
+
+Amount fivePercentOfCost(const AssetRecord& asset)
+{
+    return figure(asset, "取得価額の5%",
+                  [&] { return truncated(asset.SYUTOKIN.times(kFivePercent)); });
+}
+
 void requireAcquisitionDate(const AssetRecord& asset)
 {
     if (asset.SYUTODATE.isNull())
@@ -220,7 +251,7 @@ bool fiscalYearFrom2007(const ScheduleContext& context)
 bool fivePercentReached(const AssetRecord& asset, const ScheduleContext& context)
 {
     return fiscalYearFrom2007(context) &&
-           truncated(asset.SYUTOKIN.times(kFivePercent)) >= asset.MATUMISYOUKIN + asset.SYOUKINKEI;
+           fivePercentOfCost(asset) >= bookValuePlusDepreciation(asset);
 }
 
 // The elements sections 1 and 2 share.
@@ -241,7 +272,7 @@ void setCommonDepreciationElements(RowTexts& row, const AssetRecord& asset,
     row.set("1000", asset.MATUMISYOUKIN.formatHash());
     row.set("1300", asset.MATUMISYOUKIN.formatHash());
     row.set("1400", asset.SYOUKINKEI.formatHash());
-    row.set("1600", (asset.MATUMISYOUKIN + asset.SYOUKINKEI).formatHash());
+    row.set("1600", bookValuePlusDepreciation(asset).formatHash());
 }
 
 // The old methods' depreciation part; gives the suffix of the final amount.
@@ -274,12 +305,15 @@ ScheduleRow teigakuRow(const AssetRecord& asset, const ScheduleContext& context)
     setCommonDepreciationElements(row, asset, context);
     std::string_view finalAmount;
     if (asset.SYUTODATE < kOldMethodsEnd) {
-        const Amount residual = truncated(asset.SYUTOKIN.times(kTenth));
+        const Amount residual = figure(asset, "取得価額の10%（残存価額）",
+                                       [&] { return truncated(asset.SYUTOKIN.times(kTenth)); });
         row.set("1700", residual.formatHash());
-        row.set("1800", truncated(asset.SYUTOKIN.times(kFivePercent)).formatHash());
+        row.set("1800", fivePercentOfCost(asset).formatHash());
         const bool reached = fivePercentReached(asset, context);
         if (!reached)
-            row.set("1900", (asset.SYUTOKIN - residual).formatHash());
+            row.set("1900", figure(asset, "取得価額から残存価額を引いた額", [&] {
+                                return asset.SYUTOKIN - residual;
+                            }).formatHash());
         finalAmount = setOldMethodElements(row, asset, reached);
     } else {
         row.set("2500", asset.KISOKIN.formatHash());
@@ -313,16 +347,24 @@ ScheduleRow teirituRow(const AssetRecord& asset, const ScheduleContext& context)
     row.set("1800", asset.KISOKIN.formatHash());
     std::string_view finalAmount;
     if (asset.SYUTODATE < kOldMethodsEnd) {
-        row.set("1900", truncated(asset.SYUTOKIN.times(kFivePercent)).formatHash());
+        row.set("1900", fivePercentOfCost(asset).formatHash());
         finalAmount = setOldMethodElements(row, asset, fivePercentReached(asset, context));
     } else {
         const auto rates = DecliningBalanceRates(chooseRateTable(asset, context), asset.TAIYOUYY);
-        Amount guaranteeAmount = asset.SYUTOKIN.times(rates.guarantee);
+        Amount guaranteeAmount;
         if (asset.TEIRITU200 == 1) {
-            guaranteeAmount = truncated(asset.SYUTOKUKAGAKUCHOSEI.times(rates.guarantee));
-            row.set("0910", (asset.SYUTOKIN - asset.SYUTOKUKAGAKUCHOSEI).formatHash());
+            guaranteeAmount = figure(asset, "取得価額調整額×保証率（償却保証額）", [&] {
+                return truncated(asset.SYUTOKUKAGAKUCHOSEI.times(rates.guarantee));
+            });
+            row.set("0910", figure(asset, "取得価額と取得価額調整額の差", [&] {
+                                return asset.SYUTOKIN - asset.SYUTOKUKAGAKUCHOSEI;
+                            }).formatHash());
+        } else {
+            guaranteeAmount = figure(asset, "取得価額×保証率（償却保証額）",
+                                     [&] { return asset.SYUTOKIN.times(rates.guarantee); });
         }
-        const Amount unadjusted = asset.KISOKIN.times(asset.SYOURITU);
+        const Amount unadjusted = figure(asset, "償却基礎金額×償却率（調整前償却額）",
+                                         [&] { return asset.KISOKIN.times(asset.SYOURITU); });
         row.set("2500", registerRateText(asset.SYOURITU));
         row.set("2600", truncated(unadjusted).formatHash());
         row.set("2700", rates.guarantee.toFixed(5));
@@ -354,7 +396,9 @@ ScheduleRow leaseRow(const AssetRecord& asset)
     setEraParts(row, era, {"0510", "0520", "0530"});
     row.set("1700", asset.SYUTOKIN.formatHash());
     row.set("1800", asset.ZANKAHOSYOUGAKU.formatHash());
-    row.set("1900", (asset.SYUTOKIN - asset.ZANKAHOSYOUGAKU).formatHash());
+    row.set("1900", figure(asset, "取得価額から残価保証額を引いた額", [&] {
+                        return asset.SYUTOKIN - asset.ZANKAHOSYOUGAKU;
+                    }).formatHash());
     row.set("2420", decimal(asset.TAIYOUYY));
     row.set("2500", monthsOf(asset));
     row.set("2600", asset.FUTUSYOUKIN.formatHash());
@@ -453,22 +497,32 @@ ScheduleRow BuildScheduleRow(int section, const AssetRecord& asset, const Schedu
 {
     if (section >= 1 && section <= 5)
         requireAcquisitionDate(asset);
-    switch (section) {
-        case 1:
-            return teigakuRow(asset, context);
-        case 2:
-            return teirituRow(asset, context);
-        case 3:
-            return leaseRow(asset);
-        case 4:
-            return kintouRow(asset);
-        case 5:
-            return shougakuRow(asset);
-        case 6:
-            return ikkatuRow(asset);
-        default:
-            return {};
+    try {
+        switch (section) {
+            case 1:
+                return teigakuRow(asset, context);
+            case 2:
+                return teirituRow(asset, context);
+            case 3:
+                return leaseRow(asset);
+            case 4:
+                return kintouRow(asset);
+            case 5:
+                return shougakuRow(asset);
+            case 6:
+                return ikkatuRow(asset);
+            default:
+                return {};
+        }
+    } catch (const AmountOverflow&) {
+        // A figure without a name of its own still names the asset.
+        throwAmountOutOfRange(asset, "金額の計算");
     }
+}
+
+Amount AddToLumpSumTotal(Amount total, const AssetRecord& asset)
+{
+    return figure(asset, "一括償却資産の償却基礎金額の合計", [&] { return total + asset.KISOKIN; });
 }
 
 std::vector<std::string> IkkatuToukiTexts(Amount kisokinSum, std::int32_t roundingMode)

@@ -178,7 +178,7 @@ void THojinZeiGenka19DataMake::readSection(int section, AssetRegisterReader& rea
                 [&](const AssetRecord& asset) {
                     rows.append(BuildScheduleRow(section, asset, context));
                     if (section == kLumpSumSection) {
-                        kisokinSum += asset.KISOKIN;
+                        kisokinSum = AddToLumpSumTotal(kisokinSum, asset);
                     }
                 });
     if (rows.rowCount() == 0) {

@@ -273,6 +273,32 @@ const ExportFailureCase kFailureCases[] = {
              [&](const RegisterTest::Columns& columns) { test.insert(columns); });
      },
      "例外エラー", "取得年月が設定されていません。"},
+    // Used to write a total of 555,325,592,629,045 yen.
+    {"LumpSumTotalBeyondTheRange",
+     [](DepreciationExportFailureTest& test) {
+         for (int kanri = 1; kanri <= 24; ++kanri) {
+             test.insert({{"KANRI", std::to_string(kanri)},
+                          {"KCODE", "12"},
+                          {"GSHOUHOU", "4"},
+                          {"SYOUKIKANSTR", "1"},
+                          {"SYOUKIKANEND", "12"},
+                          {"KISOKIN", "99999999999999.9999"}});
+         }
+     },
+     "例外エラー",
+     "例外エラー\r管理番号 10 の資産で、一括償却資産の償却基礎金額の合計が扱える金額の範囲を超えま"
+     "した。\r\r"},
+    {"RateProductBeyondTheRange",
+     [](DepreciationExportFailureTest& test) {
+         insertStraightLineAndDecliningBalance(
+             {{"SYUTODATE", "DATE '2015-04-01'"},
+              {"TAIYOUYY", "10"},
+              {"KISOKIN", "922337203685477.5807"},
+              {"SYOURITU", "2"}},
+             [&](const RegisterTest::Columns& columns) { test.insert(columns); });
+     },
+     "例外エラー",
+     "管理番号 2 の資産で、償却基礎金額×償却率（調整前償却額）が扱える金額の範囲を超えました。"},
     {"RegisterTableMissing",
      [](DepreciationExportFailureTest& test) { test.run("DROP TABLE KS_SISAN"); }, "ﾃﾞｰﾀﾍﾞｰｽ ｴﾗｰ",
      "KS_SISAN"},

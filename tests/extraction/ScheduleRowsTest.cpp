@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
@@ -860,6 +861,117 @@ INSTANTIATE_TEST_SUITE_P(
                       TotalsCase{"ThirdBelowFourDecimals", "0.0001", 2, "", ""},
                       TotalsCase{"Zero", "0", 1, "", ""}),
     test::ParamName());
+
+// --- Figures beyond the range of an amount ---------------------------------
+
+const Amount kLargest = Amount::fromUnits(INT64_MAX);
+const Amount kSmallest = Amount::fromUnits(INT64_MIN);
+const Amount kUnit = Amount::fromUnits(1);
+
+struct RangeCase {
+    std::string name;
+    int section;
+    AssetRecord asset;
+    // The figure the message names; empty when the row is built.
+    std::string figure;
+    // For a row that is built: an element and its text.
+    std::string suffix = {};
+    std::string text = {};
+};
+
+void PrintTo(const RangeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class AmountRangeTest : public ::testing::TestWithParam<RangeCase> {};
+
+TEST_P(AmountRangeTest, AFigureBeyondTheRangeNamesTheAssetAndTheFigure)
+{
+    const auto& c = GetParam();
+    AssetRecord asset = c.asset;
+    asset.KANRI = 123;
+    if (c.figure.empty()) {
+        EXPECT_EQ(cellOf(c.section, BuildScheduleRow(c.section, asset, kYear2016), c.suffix),
+                  c.text);
+        return;
+    }
+    try {
+        BuildScheduleRow(c.section, asset, kYear2016);
+        ADD_FAILURE() << "no error";
+    } catch (const EDataExportError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "管理番号 123 の資産で、" + c.figure + "が扱える金額の範囲を超えました。");
+        EXPECT_EQ(error.Code(), EDataExportError::ErrorCode::AmountOutOfRange);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, AmountRangeTest,
+    ::testing::Values(
+        RangeCase{"BookValuePlusDepreciationAtTheLimit", 1, newStraightLine([](AssetRecord& a) {
+                      a.MATUMISYOUKIN = kLargest - kUnit;
+                      a.SYOUKINKEI = kUnit;
+                  }),
+                  "", "1600", "922337203685478"},
+        RangeCase{"BookValuePlusDepreciationAboveTheLimit", 1, newStraightLine([](AssetRecord& a) {
+                      a.MATUMISYOUKIN = kLargest;
+                      a.SYOUKINKEI = kUnit;
+                  }),
+                  "期末帳簿価額と当期償却額の合計", "", ""},
+        RangeCase{"OldMethodBookValuePlusDepreciationBelowTheLimit", 1,
+                  oldStraightLine([](AssetRecord& a) {
+                      a.MATUMISYOUKIN = kSmallest;
+                      a.SYOUKINKEI = -kUnit;
+                  }),
+                  "期末帳簿価額と当期償却額の合計", "", ""},
+        RangeCase{"UnadjustedDepreciationAtTheLimit", 2, newDecliningBalance([](AssetRecord& a) {
+                      a.KISOKIN = Amount::fromUnits(INT64_MAX / 2);
+                      a.SYOURITU = Rate{2, 0};
+                  }),
+                  "", "2600", "922337203685477"},
+        RangeCase{"UnadjustedDepreciationAboveTheLimit", 2, newDecliningBalance([](AssetRecord& a) {
+                      a.KISOKIN = Amount::fromUnits(INT64_MAX / 2 + 1);
+                      a.SYOURITU = Rate{2, 0};
+                  }),
+                  "償却基礎金額×償却率（調整前償却額）", "", ""},
+        RangeCase{"CostLessAdjustedCostAboveTheLimit", 2, transitionTo200([](AssetRecord& a) {
+                      a.SYUTOKIN = kLargest;
+                      a.SYUTOKUKAGAKUCHOSEI = -kUnit;
+                  }),
+                  "取得価額と取得価額調整額の差", "", ""},
+        RangeCase{"CostLessGuaranteeAtTheLimit", 3, leaseAsset([](AssetRecord& a) {
+                      a.SYUTOKIN = kLargest - kUnit;
+                      a.ZANKAHOSYOUGAKU = -kUnit;
+                  }),
+                  "", "1900", "922337203685478"},
+        RangeCase{"CostLessGuaranteeAboveTheLimit", 3, leaseAsset([](AssetRecord& a) {
+                      a.SYUTOKIN = kLargest;
+                      a.ZANKAHOSYOUGAKU = -kUnit;
+                  }),
+                  "取得価額から残価保証額を引いた額"}),
+    test::ParamName());
+
+// 24 lump-sum assets of 99,999,999,999,999.9999 yen used to total
+// 555,325,592,629,045 yen; the tenth asset takes the sum out of the range.
+TEST(ScheduleRowsTest, LumpSumTotalNamesTheAssetThatTakesItOutOfTheRange)
+{
+    Amount total;
+    AssetRecord asset = lumpSumAsset();
+    asset.KISOKIN = *Amount::parse("99999999999999.9999");
+    try {
+        for (asset.KANRI = 1; asset.KANRI <= 24; ++asset.KANRI) {
+            total = AddToLumpSumTotal(total, asset);
+        }
+        ADD_FAILURE() << "the total did not overflow: " << total.toText();
+    } catch (const EDataExportError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "管理番号 10 の資産で、一括償却資産の償却基礎金額の合計が扱える金額の範囲を超え"
+                  "ました。");
+        EXPECT_EQ(error.Code(), EDataExportError::ErrorCode::AmountOutOfRange);
+        EXPECT_EQ(total.units(), 9 * asset.KISOKIN.units());
+    }
+}
 
 // --- Element lists ------------------------------------------------------------
 
