@@ -206,6 +206,13 @@ void TComDataExport::WriteHeaderNode(TXmlSaveDoc& writer) const
 
 void TComDataExport::WriteBasicNode(TXmlSaveDoc& writer) const
 {
+    // The writer would refuse it too, but only the exporter knows what the
+    // value is and where the user can mend it.
+    if (hasForbiddenControlCharacter(KomonsakiName)) {
+        throw EDataExportError("顧問先名（会社名）に使用できない制御文字が含まれています。",
+                               "会社情報の商号を確認してください。",
+                               EDataExportError::ErrorCode::UnwritableText);
+    }
     const XmlNode basic = writer.AddNode(XmlNode(), "BASIC", "", "");
     auto text = [&](std::string_view name, std::string_view value) {
         writer.AddTextNode(basic, name, value, "", "");

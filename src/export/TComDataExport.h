@@ -28,7 +28,8 @@ public:
     // REPORT and its SYSTEM node.
     void WriteHeaderNode(TXmlSaveDoc& writer) const;
     // The BASIC node; EDataExportError UnknownPrefix for a prefix outside its
-    // table.
+    // table, UnwritableText for a client name holding a control character
+    // the file cannot carry.
     void WriteBasicNode(TXmlSaveDoc& writer) const;
     // The DATA node; EDataExportError on failure.
     virtual void ExportData(TXmlSaveDoc& writer) = 0;

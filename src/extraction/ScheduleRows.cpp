@@ -14,6 +14,7 @@
 #include "common/TMojiBunkatu.h"
 #include "common/TextHelpers.h"
 #include "export/EDataExportError.h"
+#include "export/XmlSaveDoc.h"
 #include "extraction/DecliningBalanceRates.h"
 
 namespace rendo {
@@ -222,6 +223,34 @@ Amount fivePercentOfCost(const AssetRecord& asset)
                   [&] { return truncated(asset.SYUTOKIN.times(kFivePercent)); });
 }
 
+// The asset's texts that reach the file.
+enum class NameField { Kind, Detail };
+
+// A name as it enters the file. XML cannot carry a control character other
+// than TAB, LF and CR, so such a name stops the run, naming the asset and
+// the field where the user can mend it.
+std::string checkedName(const AssetRecord& asset, NameField field, std::string text)
+{
+    if (hasForbiddenControlCharacter(text)) {
+        const std::string_view fieldName = field == NameField::Kind ? "種類（勘定科目名）" : "名称";
+        throw EDataExportError("管理番号 " + std::to_string(asset.KANRI) + " の資産の" +
+                                   std::string(fieldName) +
+                                   "に使用できない制御文字が含まれています。",
+                               "", EDataExportError::ErrorCode::UnwritableText);
+    }
+    return text;
+}
+
+std::string fittedKind(const AssetRecord& asset)
+{
+    return checkedName(asset, NameField::Kind, FitLeft(asset.KNAME, kNameWidth));
+}
+
+std::string fittedDetail(const AssetRecord& asset)
+{
+    return checkedName(asset, NameField::Detail, FitLeft(asset.MEISYOU, kNameWidth));
+}
+
 void requireAcquisitionDate(const AssetRecord& asset)
 {
     if (asset.SYUTODATE.isNull())
@@ -260,8 +289,8 @@ void setCommonDepreciationElements(RowTexts& row, const AssetRecord& asset,
 {
     const auto era = officialEraDateParts(asset.SYUTODATE);
     row.set("ZOKUSEI", "2");
-    row.set("0100", FitLeft(asset.KNAME, kNameWidth));
-    row.set("0300", FitLeft(asset.MEISYOU, kNameWidth));
+    row.set("0100", fittedKind(asset));
+    row.set("0300", fittedDetail(asset));
     setEraParts(row, era, {"0410", "0420", "0430", "0440"});
     setEraParts(row, era, {"0510", "0520", "0530"});
     row.set("0540", monthsOf(asset));
@@ -390,8 +419,8 @@ ScheduleRow leaseRow(const AssetRecord& asset)
     RowTexts row(leaseNames());
     const auto era = officialEraDateParts(asset.SYUTODATE);
     row.set("ZOKUSEI", "1");
-    row.set("0100", FitLeft(asset.KNAME, kNameWidth));
-    row.set("0300", FitLeft(asset.MEISYOU, kNameWidth));
+    row.set("0100", fittedKind(asset));
+    row.set("0300", fittedDetail(asset));
     setEraParts(row, era, {"0410", "0420", "0430", "0440"});
     setEraParts(row, era, {"0510", "0520", "0530"});
     row.set("1700", asset.SYUTOKIN.formatHash());
@@ -409,8 +438,8 @@ ScheduleRow kintouRow(const AssetRecord& asset)
 {
     RowTexts row(kintouNames());
     row.set("ZOKUSEI", "1");
-    row.set("0110", FitLeft(asset.KNAME, kNameWidth));
-    row.set("0130", FitLeft(asset.MEISYOU, kNameWidth));
+    row.set("0110", fittedKind(asset));
+    row.set("0130", fittedDetail(asset));
     setEraParts(row, officialEraDateParts(asset.SYUTODATE), {"0210", "0220", "0230"});
     row.set("0300", asset.KISOKIN.formatHash());
     row.set("0400", decimal(std::int64_t{asset.TAIYOUYY} * 12));
@@ -422,9 +451,12 @@ ScheduleRow kintouRow(const AssetRecord& asset)
 
 // A name over two lines of the form: the first piece on the first line and
 // the whole rest on the second, so that no part of a long name is dropped.
-void setNameLines(RowTexts& row, const std::string& name, std::string_view first,
+void setNameLines(RowTexts& row, const AssetRecord& asset, NameField field, std::string_view first,
                   std::string_view second)
 {
+    const std::string& name = field == NameField::Kind ? asset.KNAME : asset.MEISYOU;
+    // The whole name reaches the file over the two lines.
+    checkedName(asset, field, name);
     TMojiBunkatu splitter;
     splitter.SplitByLength(name, kNameWidth);
     const auto& pieces = splitter.Items();
@@ -438,8 +470,8 @@ void setNameLines(RowTexts& row, const std::string& name, std::string_view first
 ScheduleRow shougakuRow(const AssetRecord& asset)
 {
     RowTexts row(shougakuNames());
-    setNameLines(row, asset.KNAME, "0110", "0120");
-    setNameLines(row, asset.MEISYOU, "0310", "0320");
+    setNameLines(row, asset, NameField::Kind, "0110", "0120");
+    setNameLines(row, asset, NameField::Detail, "0310", "0320");
     setEraParts(row, officialEraDateParts(asset.SYUTODATE), {"0410", "0420", "0430"});
     row.set("0500", asset.SYUTOKIN.formatHash());
     row.set("0700", asset.SYUTOKIN.formatHash());

@@ -299,6 +299,33 @@ const ExportFailureCase kFailureCases[] = {
      },
      "例外エラー",
      "管理番号 2 の資産で、償却基礎金額×償却率（調整前償却額）が扱える金額の範囲を超えました。"},
+    {"AssetNameWithAControlCharacter",
+     [](DepreciationExportFailureTest& test) {
+         insertStraightLineAndDecliningBalance(
+             {{"SYUTODATE", "DATE '2015-04-01'"},
+              {"MEISYOU", "'旋盤' || ASCII_CHAR(1) || '二号機'"}},
+             [&](const RegisterTest::Columns& columns) { test.insert(columns); });
+     },
+     "例外エラー",
+     "例外エラー\r管理番号 2 の資産の名称に使用できない制御文字が含まれています。\r\r"},
+    // A NUL used to cut the name short in the file without a word.
+    {"AssetNameWithANul",
+     [](DepreciationExportFailureTest& test) {
+         insertStraightLineAndDecliningBalance(
+             {{"SYUTODATE", "DATE '2015-04-01'"},
+              {"MEISYOU", "'旋盤' || ASCII_CHAR(0) || '二号機'"}},
+             [&](const RegisterTest::Columns& columns) { test.insert(columns); });
+     },
+     "例外エラー", "管理番号 2 の資産の名称に使用できない制御文字が含まれています。"},
+    {"AccountNameWithAControlCharacter",
+     [](DepreciationExportFailureTest& test) {
+         test.run(
+             "UPDATE KAMOKUMST SET KNAME = '機械' || ASCII_CHAR(31) || '装置' WHERE KCODE = 7");
+         insertStraightLineAndDecliningBalance(
+             {{"SYUTODATE", "DATE '2015-04-01'"}},
+             [&](const RegisterTest::Columns& columns) { test.insert(columns); });
+     },
+     "例外エラー", "管理番号 2 の資産の種類（勘定科目名）に使用できない制御文字が含まれています。"},
     {"RegisterTableMissing",
      [](DepreciationExportFailureTest& test) { test.run("DROP TABLE KS_SISAN"); }, "ﾃﾞｰﾀﾍﾞｰｽ ｴﾗｰ",
      "KS_SISAN"},
@@ -354,6 +381,29 @@ TEST_F(DepreciationExportTest, TheMissingDateBoxNamesOnlyTheMessage)
 
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].text, "例外エラー\r取得年月が設定されていません。\r\r");
+}
+
+// TAB, CR and LF are characters XML carries: such names are written as
+// before, CR as a reference.
+TEST_F(DepreciationExportTest, NamesWithTabsAndLineEndsAreWritten)
+{
+    insertAsset({{"KANRI", "1"},
+                 {"KCODE", "9"},
+                 {"MEISYOU",
+                  "'机' || ASCII_CHAR(9) || '椅子' || ASCII_CHAR(13) || ASCII_CHAR(10) || "
+                  "'棚'"},
+                 {"GSHOUHOU", "5"},
+                 {"SYUTODATE", "DATE '2019-07-15'"},
+                 {"SYUTOKIN", "250000"}});
+
+    DataLoadResult result{};
+    const std::string data = DataPart(buildData(result));
+
+    EXPECT_EQ(result, DataLoadResult::Written);
+    EXPECT_NE(data.find("<SHOUGAKU_MEISAI_0310>机\t椅子&#13;\n棚</SHOUGAKU_MEISAI_0310>"),
+              std::string::npos)
+        << data;
+    EXPECT_TRUE(messages.shown().empty());
 }
 
 TEST_F(DepreciationExportTest, NoAssetOfTheSixMethodsLeavesDataEmpty)

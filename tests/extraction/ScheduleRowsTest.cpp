@@ -715,6 +715,67 @@ TEST(ScheduleRowsTest, NamesFitSixteenBytes)
     }
 }
 
+// A name reaches the file in every section but the lump-sum one; a control
+// character XML cannot carry stops the run naming the asset and the field.
+TEST(ScheduleRowsTest, NamesWithAControlCharacterAreRefused)
+{
+    struct Field {
+        std::string label;
+        std::string AssetRecord::*member;
+    };
+    const Field fields[] = {{"種類（勘定科目名）", &AssetRecord::KNAME},
+                            {"名称", &AssetRecord::MEISYOU}};
+    const std::string characters[] = {std::string(1, '\0'), "\x01", "\x1F"};
+    for (int section = 1; section <= 6; ++section) {
+        for (const Field& field : fields) {
+            for (const std::string& character : characters) {
+                SCOPED_TRACE(std::to_string(section) + " " + field.label + " byte " +
+                             std::to_string(static_cast<int>(character[0])));
+                auto asset = assetOfSection(section);
+                asset.KANRI = 77;
+                asset.*field.member = "ab" + character + "c";
+                if (section == 6) {
+                    EXPECT_NO_THROW(BuildScheduleRow(section, asset, kYear2016));
+                    continue;
+                }
+                try {
+                    BuildScheduleRow(section, asset, kYear2016);
+                    ADD_FAILURE() << "no error";
+                } catch (const EDataExportError& error) {
+                    EXPECT_EQ(std::string(error.what()),
+                              "管理番号 77 の資産の" + field.label +
+                                  "に使用できない制御文字が含まれています。");
+                    EXPECT_EQ(error.Code(), EDataExportError::ErrorCode::UnwritableText);
+                }
+            }
+        }
+    }
+}
+
+TEST(ScheduleRowsTest, NamesKeepTabsAndLineEndsAndWhatIsCutOff)
+{
+    struct Case {
+        std::string name;
+        int section;
+        std::string meisyou;
+        std::string suffix;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"TabAndLineEnds", 1, "a\tb\r\nc", "0300", "a\tb\r\nc          "},
+        {"TabAndLineEndsOverTwoLines", 5, "a\tb\r\nc", "0310", "a\tb\r\nc"},
+        // Only the first sixteen bytes reach the file.
+        {"ControlCharacterCutOff", 1, "0123456789abcdef\x01", "0300", "0123456789abcdef"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto asset = assetOfSection(c.section);
+        asset.MEISYOU = c.meisyou;
+        EXPECT_EQ(cellOf(c.section, BuildScheduleRow(c.section, asset, kYear2016), c.suffix),
+                  c.expected);
+    }
+}
+
 struct EraCase {
     std::string name;
     Date date;
