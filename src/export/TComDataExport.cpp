@@ -112,10 +112,14 @@ TComDataExport::TComDataExport(const std::string& outputFile, std::int32_t calle
 TComDataExport::~TComDataExport()
 {
     try {
-        if (!SaveLinkState()) {
-            showMessage(
-                MessageKind::Warning,
-                "連動設定ファイル(Solteza.ini)を保存できませんでした。\r" + linkStateFile());
+        std::string refusal;
+        if (!SaveLinkState(&refusal)) {
+            std::string text =
+                "連動設定ファイル(Solteza.ini)を保存できませんでした。\r" + linkStateFile();
+            if (!refusal.empty()) {
+                text += "\r" + refusal;
+            }
+            showMessage(MessageKind::Warning, text);
         }
     } catch (...) {
         // Nothing may leave a destructor; the settings are only a convenience.
@@ -151,7 +155,7 @@ void TComDataExport::LoadLinkState()
     }
 }
 
-bool TComDataExport::SaveLinkState() const
+bool TComDataExport::SaveLinkState(std::string* refusal) const
 {
     const std::string_view section = sectionOfVariant(VariantCode);
     if (section.empty()) {
@@ -161,12 +165,20 @@ bool TComDataExport::SaveLinkState() const
     if (ini.hasReadError()) {
         return false;
     }
-    bool written = ini.writeString(section, "DATA", DataName);
-    written = ini.writeString(section, "KOMONSAKI", KomonsakiName) && written;
+    // A value the file cannot hold refuses the whole save: the file keeps
+    // all of its old values rather than a mixture.
+    ini.writeString(section, "DATA", DataName);
+    ini.writeString(section, "KOMONSAKI", KomonsakiName);
     if (CallerParam == 0) {
-        written = ini.writeString(section, "EXPORTFILE", ExportFile) && written;
+        ini.writeString(section, "EXPORTFILE", ExportFile);
     }
-    return ini.flush() && written;
+    if (ini.hasRefusedWrite()) {
+        if (refusal != nullptr) {
+            *refusal = ini.errorString();
+        }
+        return false;
+    }
+    return ini.flush();
 }
 
 std::string TComDataExport::ReadProductRegistryValue(int versionNumber,

@@ -41,8 +41,9 @@ public:
 
     void LoadLinkState();
     // Writes DATA, KOMONSAKI and (CallerParam 0) EXPORTFILE; false when the
-    // file could not be written.
-    bool SaveLinkState() const;
+    // file could not be written. A value the file cannot hold (a line break)
+    // leaves the file as it was and puts the reason into refusal.
+    bool SaveLinkState(std::string* refusal = nullptr) const;
 
     std::string ExeName;
     std::string ExeDir;

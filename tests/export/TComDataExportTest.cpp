@@ -187,6 +187,30 @@ TEST_F(ComDataExportTest, LinkStateRoundTripsThroughACp932File)
     EXPECT_TRUE(m_messages.shown().empty());
 }
 
+// A client name with a line break cannot be stored: the settings file keeps
+// all its old values and the warning says which value was refused.
+TEST_F(ComDataExportTest, ALineBreakInAValueLeavesTheSettingsFileAsItWas)
+{
+    {
+        TestExport exporter("", 0);
+        exporter.DataName = "データ";
+        exporter.KomonsakiName = "山田商事";
+        exporter.ExportFile = "/home/u/old.xml";
+    }
+    const std::string before = test::fileText(iniFile());
+    {
+        TestExport exporter("", 0);
+        exporter.ExportFile = "/home/u/new.xml";
+        exporter.KomonsakiName = "山田\r\n商事";
+    }
+    EXPECT_EQ(test::fileText(iniFile()), before);
+    ASSERT_EQ(m_messages.shown().size(), 1u);
+    EXPECT_EQ(m_messages.shown()[0].kind, MessageKind::Warning);
+    EXPECT_EQ(m_messages.shown()[0].text,
+              "連動設定ファイル(Solteza.ini)を保存できませんでした。\r" + iniFile() +
+                  "\r設定ファイルの [RENKETUNOUZEI_G] KOMONSAKI に改行を含む値は書き込めません。");
+}
+
 // A regular file where the common folder should be: neither root nor anyone
 // else can create the settings folder below it.
 TEST_F(ComDataExportTest, UnwritableSettingsFolderWarnsOnceAndNeverThrows)
