@@ -76,6 +76,11 @@ std::int64_t roundHalfAway(std::int64_t units)
 
 }  // namespace
 
+AmountOverflow::AmountOverflow()
+    : std::overflow_error("金額の計算結果が扱える範囲（±922,337,203,685,477円）を超えました。")
+{
+}
+
 std::optional<Rate> Rate::parse(std::string_view text)
 {
     int seen = 0;
@@ -135,6 +140,9 @@ Amount Amount::times(const Rate& rate) const
     Int128 twice = 2 * (r < 0 ? -r : r);
     if (twice > div || (twice == div && (q % 2 != 0))) {
         q += product < 0 ? -1 : 1;
+    }
+    if (q > INT64_MAX || q < INT64_MIN) {
+        throw AmountOverflow();
     }
     return Amount(static_cast<std::int64_t>(q));
 }

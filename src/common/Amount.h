@@ -3,6 +3,7 @@
 #include <compare>
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -35,8 +36,17 @@ private:
     int m_decimals = 0;
 };
 
+// A sum, difference or product of amounts left the range an Amount holds
+// (about ±922 trillion yen). Arithmetic never wraps silently: a wrong figure
+// in the file is worse than a run that stops.
+class AmountOverflow : public std::overflow_error {
+public:
+    AmountOverflow();
+};
+
 // A currency amount as the accounting data keep it: a signed count of
-// ten-thousandths of a yen.
+// ten-thousandths of a yen. Arithmetic throws AmountOverflow instead of
+// wrapping.
 class Amount {
 public:
     static constexpr std::int64_t kScale = 10000;
@@ -46,7 +56,14 @@ public:
     {
         return Amount(tenThousandths);
     }
-    static constexpr Amount fromYen(std::int64_t yen) { return Amount(yen * kScale); }
+    static constexpr Amount fromYen(std::int64_t yen)
+    {
+        std::int64_t units = 0;
+        if (__builtin_mul_overflow(yen, kScale, &units)) {
+            throw AmountOverflow();
+        }
+        return Amount(units);
+    }
     // Decimal text such as "1234", "-12.5", "1,234.0001"; nullopt when the
     // text is not an amount (more than four decimals included).
     static std::optional<Amount> parse(std::string_view text);
@@ -56,24 +73,30 @@ public:
     // The whole-yen part, truncated toward zero.
     constexpr std::int64_t wholeYen() const { return m_units / kScale; }
 
-    constexpr Amount operator-() const { return Amount(-m_units); }
-    constexpr Amount operator+(Amount other) const { return Amount(m_units + other.m_units); }
-    constexpr Amount operator-(Amount other) const { return Amount(m_units - other.m_units); }
-    constexpr Amount& operator+=(Amount other)
+    constexpr Amount operator-() const { return Amount() - *this; }
+    constexpr Amount operator+(Amount other) const
     {
-        m_units += other.m_units;
-        return *this;
+        std::int64_t units = 0;
+        if (__builtin_add_overflow(m_units, other.m_units, &units)) {
+            throw AmountOverflow();
+        }
+        return Amount(units);
     }
-    constexpr Amount& operator-=(Amount other)
+    constexpr Amount operator-(Amount other) const
     {
-        m_units -= other.m_units;
-        return *this;
+        std::int64_t units = 0;
+        if (__builtin_sub_overflow(m_units, other.m_units, &units)) {
+            throw AmountOverflow();
+        }
+        return Amount(units);
     }
+    constexpr Amount& operator+=(Amount other) { return *this = *this + other; }
+    constexpr Amount& operator-=(Amount other) { return *this = *this - other; }
     friend constexpr auto operator<=>(const Amount&, const Amount&) = default;
 
     // Amount × rate, taken to four decimals; a tie at the fifth decimal goes
     // to the even neighbour, as the currency type of the accounting product
-    // rounds.
+    // rounds. AmountOverflow when the product leaves the range.
     Amount times(const Rate& rate) const;
 
     // Plain decimal text with up to four decimals and no trailing zeros

@@ -419,8 +419,13 @@ bool IniFile::writeString(std::string_view section, std::string_view key, std::s
     const Name sectionName(section);
     const Name keyName(key);
     const std::string text = storable(value);
-    if (!isWritableSection(sectionName.stored) || !isWritableKey(keyName.stored) ||
-        hasLineBreak(text)) {
+    if (!isWritableSection(sectionName.stored) || !isWritableKey(keyName.stored)) {
+        refuse("設定ファイルに書けない名前です: [" + sectionName.stored + "] " + keyName.stored);
+        return false;
+    }
+    if (hasLineBreak(text)) {
+        refuse("設定ファイルの [" + sectionName.stored + "] " + keyName.stored +
+               " に改行を含む値は書き込めません。");
         return false;
     }
     const std::string entry = encode(keyName.stored) + "=" + encode(valueText(text));
@@ -541,10 +546,20 @@ std::vector<std::string> IniFile::sectionValues(std::string_view section) const
     return lines;
 }
 
+void IniFile::refuse(std::string reason)
+{
+    // The first cause is the one to report.
+    if (!m_refused && !m_unreadable) {
+        m_errorString = std::move(reason);
+    }
+    m_refused = true;
+}
+
 bool IniFile::flush()
 {
-    if (m_unreadable) {
-        // m_errorString still says why the file could not be read.
+    if (m_unreadable || m_refused) {
+        // m_errorString still says why the file could not be read or which
+        // write was refused.
         return false;
     }
     if (!m_modified) {
@@ -576,14 +591,7 @@ bool WriteIniValue(const std::string& file, std::string_view section, std::strin
     } else {
         written = ini.writeInteger(section, key, std::get<std::int32_t>(value));
     }
-    if (!written) {
-        if (errorText != nullptr) {
-            *errorText = "INIファイルに書けない名前または値です: [" + std::string(section) + "] " +
-                         std::string(key);
-        }
-        return false;
-    }
-    if (!ini.flush()) {
+    if (!written || !ini.flush()) {
         if (errorText != nullptr) {
             *errorText = ini.errorString();
         }

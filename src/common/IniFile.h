@@ -64,7 +64,11 @@ public:
     // last key of its section, a new section at the end of the file. False,
     // with nothing changed, for a name the format cannot hold: a key that is
     // empty, holds '=' or a line break or starts with '[' or ';'; a
-    // section holding ']' or a line break; a value holding a line break.
+    // section holding ']' or a line break; a value holding a line break
+    // (it would be read back cut short, the rest as another line). Such a
+    // refusal also makes flush() refuse, with errorString() naming the
+    // section and key, so that a file is never saved with part of a change
+    // missing; the file stays as it was.
     bool writeString(std::string_view section, std::string_view key, std::string_view value);
     bool writeInteger(std::string_view section, std::string_view key, std::int32_t value);
 
@@ -86,9 +90,12 @@ public:
     // Saves the changes: a temporary file in the same folder, synced to disk,
     // renamed over the target. True when there was nothing to save. On failure
     // the target is as it was, no temporary file remains, errorString() says
-    // why, and the changes stay in memory for another attempt.
+    // why, and the changes stay in memory for another attempt. Always false
+    // after a refused write (see writeString).
     bool flush();
     bool isModified() const { return m_modified; }
+    // A write was refused (errorString() says which); flush() refuses too.
+    bool hasRefusedWrite() const { return m_refused; }
     const std::string& errorString() const { return m_errorString; }
 
 private:
@@ -112,12 +119,14 @@ private:
     std::vector<Range> findSections(const Name& section) const;
     std::optional<std::size_t> findKey(const Range& range, const Name& key) const;
     void replaceLine(std::size_t index, std::string raw);
+    void refuse(std::string reason);
 
     std::vector<Line> m_lines;
     std::string m_fileName;
     std::string m_errorString;
     bool m_modified = false;
     bool m_unreadable = false;
+    bool m_refused = false;
 };
 
 // A value for WriteIniValue, written as text.

@@ -112,10 +112,14 @@ TComDataExport::TComDataExport(const std::string& outputFile, std::int32_t calle
 TComDataExport::~TComDataExport()
 {
     try {
-        if (!SaveLinkState()) {
-            showMessage(
-                MessageKind::Warning,
-                "連動設定ファイル(Solteza.ini)を保存できませんでした。\r" + linkStateFile());
+        std::string refusal;
+        if (!SaveLinkState(&refusal)) {
+            std::string text =
+                "連動設定ファイル(Solteza.ini)を保存できませんでした。\r" + linkStateFile();
+            if (!refusal.empty()) {
+                text += "\r" + refusal;
+            }
+            showMessage(MessageKind::Warning, text);
         }
     } catch (...) {
         // Nothing may leave a destructor; the settings are only a convenience.
@@ -151,7 +155,7 @@ void TComDataExport::LoadLinkState()
     }
 }
 
-bool TComDataExport::SaveLinkState() const
+bool TComDataExport::SaveLinkState(std::string* refusal) const
 {
     const std::string_view section = sectionOfVariant(VariantCode);
     if (section.empty()) {
@@ -161,12 +165,20 @@ bool TComDataExport::SaveLinkState() const
     if (ini.hasReadError()) {
         return false;
     }
-    bool written = ini.writeString(section, "DATA", DataName);
-    written = ini.writeString(section, "KOMONSAKI", KomonsakiName) && written;
+    // A value the file cannot hold refuses the whole save: the file keeps
+    // all of its old values rather than a mixture.
+    ini.writeString(section, "DATA", DataName);
+    ini.writeString(section, "KOMONSAKI", KomonsakiName);
     if (CallerParam == 0) {
-        written = ini.writeString(section, "EXPORTFILE", ExportFile) && written;
+        ini.writeString(section, "EXPORTFILE", ExportFile);
     }
-    return ini.flush() && written;
+    if (ini.hasRefusedWrite()) {
+        if (refusal != nullptr) {
+            *refusal = ini.errorString();
+        }
+        return false;
+    }
+    return ini.flush();
 }
 
 std::string TComDataExport::ReadProductRegistryValue(int versionNumber,
@@ -206,6 +218,13 @@ void TComDataExport::WriteHeaderNode(TXmlSaveDoc& writer) const
 
 void TComDataExport::WriteBasicNode(TXmlSaveDoc& writer) const
 {
+    // The writer would refuse it too, but only the exporter knows what the
+    // value is and where the user can mend it.
+    if (hasForbiddenControlCharacter(KomonsakiName)) {
+        throw EDataExportError("顧問先名（会社名）に使用できない制御文字が含まれています。",
+                               "会社情報の商号を確認してください。",
+                               EDataExportError::ErrorCode::UnwritableText);
+    }
     const XmlNode basic = writer.AddNode(XmlNode(), "BASIC", "", "");
     auto text = [&](std::string_view name, std::string_view value) {
         writer.AddTextNode(basic, name, value, "", "");
@@ -258,7 +277,8 @@ void TComDataExport::WriteBasicNode(TXmlSaveDoc& writer) const
         text("HASUU_SYOUKYAKU", rounding);
     } else {
         throw EDataExportError("業務Prefixが条件に加えられていません。",
-                               "SetBasicNode(BASICﾉｰﾄﾞを作成)", 256);
+                               "SetBasicNode(BASICﾉｰﾄﾞを作成)",
+                               EDataExportError::ErrorCode::UnknownPrefix);
     }
 }
 

@@ -27,7 +27,9 @@ public:
 
     // REPORT and its SYSTEM node.
     void WriteHeaderNode(TXmlSaveDoc& writer) const;
-    // The BASIC node; EDataExportError 256 for a prefix outside its table.
+    // The BASIC node; EDataExportError UnknownPrefix for a prefix outside its
+    // table, UnwritableText for a client name holding a control character
+    // the file cannot carry.
     void WriteBasicNode(TXmlSaveDoc& writer) const;
     // The DATA node; EDataExportError on failure.
     virtual void ExportData(TXmlSaveDoc& writer) = 0;
@@ -39,8 +41,9 @@ public:
 
     void LoadLinkState();
     // Writes DATA, KOMONSAKI and (CallerParam 0) EXPORTFILE; false when the
-    // file could not be written.
-    bool SaveLinkState() const;
+    // file could not be written. A value the file cannot hold (a line break)
+    // leaves the file as it was and puts the reason into refusal.
+    bool SaveLinkState(std::string* refusal = nullptr) const;
 
     std::string ExeName;
     std::string ExeDir;

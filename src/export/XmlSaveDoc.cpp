@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <limits>
@@ -34,9 +35,10 @@
 //     EscapeXmlText and nothing else: line ends and tabs stay raw.
 //   - Names are written as they are after EscapeXmlText (only valid XML names
 //     get in, and those hold no markup characters).
-//   - A name or value ends at its first NUL character.
-//   - An element without children or text is written "<X/>"; one whose text
-//     is empty only from a NUL on is written "<X></X>".
+//   - A name or value holding a control character other than TAB, LF and CR
+//     (NUL included) is refused: XML cannot carry it, and a file holding one
+//     cannot be read by the importing program.
+//   - An element without children or text is written "<X/>".
 //   - The root carries its namespace before any attribute; an element has at
 //     most one attribute, written ' name="value"'.
 //   - No whitespace between elements; the declaration, CRLF, the document
@@ -112,36 +114,56 @@ std::string escapedString(std::string_view bytes, ValueKind kind)
     return result;
 }
 
-std::string_view untilNul(std::string_view text)
-{
-    return text.substr(0, text.find('\0'));
-}
-
 std::string quoted(std::string_view name)
 {
     return "「" + std::string(name) + "」";
 }
 
-bool isAscii(std::string_view text)
+// A character below U+0020 that XML cannot carry: all but TAB, LF and CR.
+constexpr bool isForbiddenControl(char c)
 {
-    for (char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            return false;
-        }
-    }
-    return true;
+    return static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r';
 }
 
-// A value as the file holds it before the second escaping: CP932, cut at the
-// first NUL. The whole value must convert, so that a character after a NUL
-// is refused too; the message names where the value was to go.
+// A name for a message, its control characters shown as "\x01".
+std::string shownName(std::string_view name)
+{
+    std::string shown;
+    for (char c : name) {
+        if (isForbiddenControl(c)) {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\x%02X", static_cast<unsigned char>(c));
+            shown += code;
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
+std::string controlCharacterMessage(const std::string& where)
+{
+    return where + "に使用できない制御文字が含まれています。";
+}
+
+// A value as the file holds it before the second escaping: CP932. A value
+// the file cannot carry is refused; the message names where it was to go.
 class Cp932Value {
 public:
     template <typename What>
     Cp932Value(std::string_view utf8, What what)
     {
-        if (isAscii(utf8)) {
-            m_bytes = untilNul(utf8);
+        // One pass over the bytes: the writer sees every value of the file.
+        bool ascii = true;
+        for (const char c : utf8) {
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                ascii = false;
+            } else if (isForbiddenControl(c)) {
+                throw XmlSaveError(controlCharacterMessage(what()));
+            }
+        }
+        if (ascii) {
+            m_bytes = utf8;
             return;
         }
         try {
@@ -149,7 +171,7 @@ public:
         } catch (const Cp932Error&) {
             throw XmlSaveError(what() + "にShift_JISで表せない文字があります。");
         }
-        m_bytes = untilNul(m_converted);
+        m_bytes = m_converted;
     }
     Cp932Value(const Cp932Value&) = delete;
     Cp932Value& operator=(const Cp932Value&) = delete;
@@ -204,6 +226,16 @@ private:
 };
 
 }  // namespace
+
+bool hasForbiddenControlCharacter(std::string_view text)
+{
+    for (const char c : text) {
+        if (isForbiddenControl(c)) {
+            return true;
+        }
+    }
+    return false;
+}
 
 struct TXmlSaveDoc::Document {
     // An element that may have children: the root and what AddNode makes.
@@ -270,8 +302,10 @@ struct TXmlSaveDoc::Document {
             return found->second;
         }
         const std::string escaped = EscapeXmlText(raw);
-        const std::string cut(untilNul(escaped));
-        if (xmlValidateName(reinterpret_cast<const xmlChar*>(cut.c_str()), 0) != 0) {
+        if (hasForbiddenControlCharacter(escaped)) {
+            throw XmlSaveError(controlCharacterMessage(what(shownName(escaped))));
+        }
+        if (xmlValidateName(reinterpret_cast<const xmlChar*>(escaped.c_str()), 0) != 0) {
             throw XmlSaveError(what(escaped) + "はXMLの名前に使えません。");
         }
         Cp932Value encoded(escaped, [&] { return what(escaped); });
@@ -279,7 +313,7 @@ struct TXmlSaveDoc::Document {
             throw XmlSaveError("要素を追加できませんでした。");
         }
         const auto id = static_cast<std::uint32_t>(names.size());
-        names.push_back(Name{std::string(encoded.bytes()), cut});
+        names.push_back(Name{std::string(encoded.bytes()), escaped});
         nameIds.emplace(std::string(raw), id);
         return id;
     }

@@ -28,12 +28,20 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// True when text holds a character below U+0020 other than TAB, LF and CR
+// (NUL included): an XML file cannot carry it, and the importing program
+// could not read a file holding one, so the writer refuses such a name or
+// value.
+bool hasForbiddenControlCharacter(std::string_view text);
+
 // The writer of the intermediate file: one in-memory document built in
 // creation order and saved as CP932 bytes behind a declaration naming
 // Shift_JIS, with no whitespace added between elements. Text arguments are
 // UTF-8; every name and value passes through EscapeXmlText first, so the file
 // holds markup characters escaped twice, the form the importing program
-// reads.
+// reads. A name or value with a forbidden control character
+// (hasForbiddenControlCharacter) throws XmlSaveError naming where it was to
+// go.
 class TXmlSaveDoc {
 public:
     TXmlSaveDoc(std::string_view version, std::string_view encoding, std::string_view standalone);

@@ -6,6 +6,7 @@
 #include "database/AccQuery.h"
 #include "database/firebird/Cursor.h"
 #include "database/firebird/Statement.h"
+#include "export/EDataExportError.h"
 
 namespace rendo {
 namespace {
@@ -78,8 +79,9 @@ void readText(const fb::Cursor& cursor, unsigned column, std::string& target)
 }
 
 // Exact for the register's NUMERIC column; a floating-point column is taken
-// to nine decimals, as far as a rate needs.
-Rate rate(const fb::Cursor& cursor, unsigned column)
+// to nine decimals, as far as a rate needs. nullopt for a floating-point
+// value no rate can be (beyond about ±9.2 billion, or not a number).
+std::optional<Rate> rate(const fb::Cursor& cursor, unsigned column)
 {
     const auto text = cursor.getText(column);
     if (!text) {
@@ -88,8 +90,11 @@ Rate rate(const fb::Cursor& cursor, unsigned column)
     if (const auto exact = Rate::parse(*text)) {
         return *exact;
     }
-    const double value = cursor.getDouble(column).value_or(0.0);
-    return Rate(std::llround(value * 1e9), 9);
+    const double scaled = cursor.getDouble(column).value_or(0.0) * 1e9;
+    if (!std::isfinite(scaled) || std::fabs(scaled) >= 9.2e18) {
+        return std::nullopt;
+    }
+    return Rate(std::llround(scaled), 9);
 }
 
 }  // namespace
@@ -136,7 +141,13 @@ void AssetRegisterReader::read(std::int32_t method, Date fiscalStart, Date fisca
         asset.MATUMISYOUKIN = amount(cursor, columns.MATUMISYOUKIN);
         asset.SYOUKINKEI = amount(cursor, columns.SYOUKINKEI);
         asset.KISOKIN = amount(cursor, columns.KISOKIN);
-        asset.SYOURITU = rate(cursor, columns.SYOURITU);
+        const auto rateOfAsset = rate(cursor, columns.SYOURITU);
+        if (!rateOfAsset) {
+            throw EDataExportError("管理番号 " + std::to_string(asset.KANRI) +
+                                       " の資産の償却率が扱える範囲を超えています。",
+                                   "", EDataExportError::ErrorCode::AmountOutOfRange);
+        }
+        asset.SYOURITU = *rateOfAsset;
         asset.FUTUSYOUKIN = amount(cursor, columns.FUTUSYOUKIN);
         asset.WARISYOUKIN = amount(cursor, columns.WARISYOUKIN);
         asset.TEIRITU250 = integer(cursor, columns.TEIRITU250);

@@ -2,18 +2,19 @@
 
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <initializer_list>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
 
 #include "common/EraCalendar.h"
+#include "common/TMojiBunkatu.h"
 #include "common/TextHelpers.h"
-#include "common/uAccClasses/TMojiBunkatu.h"
 #include "export/EDataExportError.h"
+#include "export/XmlSaveDoc.h"
 #include "extraction/DecliningBalanceRates.h"
 
 namespace rendo {
@@ -191,10 +192,70 @@ std::string periodMonthsOf(const ScheduleContext& context)
     return decimal(std::int64_t{context.lastMonthNo} - context.firstMonthNo + 1);
 }
 
+[[noreturn]] void throwAmountOutOfRange(const AssetRecord& asset, std::string_view what)
+{
+    throw EDataExportError("管理番号 " + std::to_string(asset.KANRI) + " の資産で、" +
+                               std::string(what) + "が扱える金額の範囲を超えました。",
+                           "", EDataExportError::ErrorCode::AmountOutOfRange);
+}
+
+// One figure of an asset's row; an overflow names the asset and the figure,
+// so that the user can find the entry that cannot be right.
+template <typename Compute>
+Amount figure(const AssetRecord& asset, std::string_view what, Compute compute)
+{
+    try {
+        return compute();
+    } catch (const AmountOverflow&) {
+        throwAmountOutOfRange(asset, what);
+    }
+}
+
+Amount bookValuePlusDepreciation(const AssetRecord& asset)
+{
+    return figure(asset, "期末帳簿価額と当期償却額の合計",
+                  [&] { return asset.MATUMISYOUKIN + asset.SYOUKINKEI; });
+}
+
+Amount fivePercentOfCost(const AssetRecord& asset)
+{
+    return figure(asset, "取得価額の5%",
+                  [&] { return truncated(asset.SYUTOKIN.times(kFivePercent)); });
+}
+
+// The asset's texts that reach the file.
+enum class NameField { Kind, Detail };
+
+// A name as it enters the file. XML cannot carry a control character other
+// than TAB, LF and CR, so such a name stops the run, naming the asset and
+// the field where the user can mend it.
+std::string checkedName(const AssetRecord& asset, NameField field, std::string text)
+{
+    if (hasForbiddenControlCharacter(text)) {
+        const std::string_view fieldName = field == NameField::Kind ? "種類（勘定科目名）" : "名称";
+        throw EDataExportError("管理番号 " + std::to_string(asset.KANRI) + " の資産の" +
+                                   std::string(fieldName) +
+                                   "に使用できない制御文字が含まれています。",
+                               "", EDataExportError::ErrorCode::UnwritableText);
+    }
+    return text;
+}
+
+std::string fittedKind(const AssetRecord& asset)
+{
+    return checkedName(asset, NameField::Kind, FitLeft(asset.KNAME, kNameWidth));
+}
+
+std::string fittedDetail(const AssetRecord& asset)
+{
+    return checkedName(asset, NameField::Detail, FitLeft(asset.MEISYOU, kNameWidth));
+}
+
 void requireAcquisitionDate(const AssetRecord& asset)
 {
     if (asset.SYUTODATE.isNull())
-        throw EDataExportError("取得年月が設定されていません。", "資産名:" + asset.MEISYOU, 4);
+        throw EDataExportError("取得年月が設定されていません。", "資産名:" + asset.MEISYOU,
+                               EDataExportError::ErrorCode::MissingAcquisitionDate);
 }
 
 // Era name, era year, month and optionally day of the acquisition date into
@@ -219,7 +280,7 @@ bool fiscalYearFrom2007(const ScheduleContext& context)
 bool fivePercentReached(const AssetRecord& asset, const ScheduleContext& context)
 {
     return fiscalYearFrom2007(context) &&
-           truncated(asset.SYUTOKIN.times(kFivePercent)) >= asset.MATUMISYOUKIN + asset.SYOUKINKEI;
+           fivePercentOfCost(asset) >= bookValuePlusDepreciation(asset);
 }
 
 // The elements sections 1 and 2 share.
@@ -228,8 +289,8 @@ void setCommonDepreciationElements(RowTexts& row, const AssetRecord& asset,
 {
     const auto era = officialEraDateParts(asset.SYUTODATE);
     row.set("ZOKUSEI", "2");
-    row.set("0100", FitLeft(asset.KNAME, kNameWidth));
-    row.set("0300", FitLeft(asset.MEISYOU, kNameWidth));
+    row.set("0100", fittedKind(asset));
+    row.set("0300", fittedDetail(asset));
     setEraParts(row, era, {"0410", "0420", "0430", "0440"});
     setEraParts(row, era, {"0510", "0520", "0530"});
     row.set("0540", monthsOf(asset));
@@ -240,7 +301,7 @@ void setCommonDepreciationElements(RowTexts& row, const AssetRecord& asset,
     row.set("1000", asset.MATUMISYOUKIN.formatHash());
     row.set("1300", asset.MATUMISYOUKIN.formatHash());
     row.set("1400", asset.SYOUKINKEI.formatHash());
-    row.set("1600", (asset.MATUMISYOUKIN + asset.SYOUKINKEI).formatHash());
+    row.set("1600", bookValuePlusDepreciation(asset).formatHash());
 }
 
 // The old methods' depreciation part; gives the suffix of the final amount.
@@ -273,12 +334,15 @@ ScheduleRow teigakuRow(const AssetRecord& asset, const ScheduleContext& context)
     setCommonDepreciationElements(row, asset, context);
     std::string_view finalAmount;
     if (asset.SYUTODATE < kOldMethodsEnd) {
-        const Amount residual = truncated(asset.SYUTOKIN.times(kTenth));
+        const Amount residual = figure(asset, "取得価額の10%（残存価額）",
+                                       [&] { return truncated(asset.SYUTOKIN.times(kTenth)); });
         row.set("1700", residual.formatHash());
-        row.set("1800", truncated(asset.SYUTOKIN.times(kFivePercent)).formatHash());
+        row.set("1800", fivePercentOfCost(asset).formatHash());
         const bool reached = fivePercentReached(asset, context);
         if (!reached)
-            row.set("1900", (asset.SYUTOKIN - residual).formatHash());
+            row.set("1900", figure(asset, "取得価額から残存価額を引いた額", [&] {
+                                return asset.SYUTOKIN - residual;
+                            }).formatHash());
         finalAmount = setOldMethodElements(row, asset, reached);
     } else {
         row.set("2500", asset.KISOKIN.formatHash());
@@ -312,16 +376,24 @@ ScheduleRow teirituRow(const AssetRecord& asset, const ScheduleContext& context)
     row.set("1800", asset.KISOKIN.formatHash());
     std::string_view finalAmount;
     if (asset.SYUTODATE < kOldMethodsEnd) {
-        row.set("1900", truncated(asset.SYUTOKIN.times(kFivePercent)).formatHash());
+        row.set("1900", fivePercentOfCost(asset).formatHash());
         finalAmount = setOldMethodElements(row, asset, fivePercentReached(asset, context));
     } else {
         const auto rates = DecliningBalanceRates(chooseRateTable(asset, context), asset.TAIYOUYY);
-        Amount guaranteeAmount = asset.SYUTOKIN.times(rates.guarantee);
+        Amount guaranteeAmount;
         if (asset.TEIRITU200 == 1) {
-            guaranteeAmount = truncated(asset.SYUTOKUKAGAKUCHOSEI.times(rates.guarantee));
-            row.set("0910", (asset.SYUTOKIN - asset.SYUTOKUKAGAKUCHOSEI).formatHash());
+            guaranteeAmount = figure(asset, "取得価額調整額×保証率（償却保証額）", [&] {
+                return truncated(asset.SYUTOKUKAGAKUCHOSEI.times(rates.guarantee));
+            });
+            row.set("0910", figure(asset, "取得価額と取得価額調整額の差", [&] {
+                                return asset.SYUTOKIN - asset.SYUTOKUKAGAKUCHOSEI;
+                            }).formatHash());
+        } else {
+            guaranteeAmount = figure(asset, "取得価額×保証率（償却保証額）",
+                                     [&] { return asset.SYUTOKIN.times(rates.guarantee); });
         }
-        const Amount unadjusted = asset.KISOKIN.times(asset.SYOURITU);
+        const Amount unadjusted = figure(asset, "償却基礎金額×償却率（調整前償却額）",
+                                         [&] { return asset.KISOKIN.times(asset.SYOURITU); });
         row.set("2500", registerRateText(asset.SYOURITU));
         row.set("2600", truncated(unadjusted).formatHash());
         row.set("2700", rates.guarantee.toFixed(5));
@@ -347,13 +419,15 @@ ScheduleRow leaseRow(const AssetRecord& asset)
     RowTexts row(leaseNames());
     const auto era = officialEraDateParts(asset.SYUTODATE);
     row.set("ZOKUSEI", "1");
-    row.set("0100", FitLeft(asset.KNAME, kNameWidth));
-    row.set("0300", FitLeft(asset.MEISYOU, kNameWidth));
+    row.set("0100", fittedKind(asset));
+    row.set("0300", fittedDetail(asset));
     setEraParts(row, era, {"0410", "0420", "0430", "0440"});
     setEraParts(row, era, {"0510", "0520", "0530"});
     row.set("1700", asset.SYUTOKIN.formatHash());
     row.set("1800", asset.ZANKAHOSYOUGAKU.formatHash());
-    row.set("1900", (asset.SYUTOKIN - asset.ZANKAHOSYOUGAKU).formatHash());
+    row.set("1900", figure(asset, "取得価額から残価保証額を引いた額", [&] {
+                        return asset.SYUTOKIN - asset.ZANKAHOSYOUGAKU;
+                    }).formatHash());
     row.set("2420", decimal(asset.TAIYOUYY));
     row.set("2500", monthsOf(asset));
     row.set("2600", asset.FUTUSYOUKIN.formatHash());
@@ -364,8 +438,8 @@ ScheduleRow kintouRow(const AssetRecord& asset)
 {
     RowTexts row(kintouNames());
     row.set("ZOKUSEI", "1");
-    row.set("0110", FitLeft(asset.KNAME, kNameWidth));
-    row.set("0130", FitLeft(asset.MEISYOU, kNameWidth));
+    row.set("0110", fittedKind(asset));
+    row.set("0130", fittedDetail(asset));
     setEraParts(row, officialEraDateParts(asset.SYUTODATE), {"0210", "0220", "0230"});
     row.set("0300", asset.KISOKIN.formatHash());
     row.set("0400", decimal(std::int64_t{asset.TAIYOUYY} * 12));
@@ -377,10 +451,13 @@ ScheduleRow kintouRow(const AssetRecord& asset)
 
 // A name over two lines of the form: the first piece on the first line and
 // the whole rest on the second, so that no part of a long name is dropped.
-void setNameLines(RowTexts& row, const std::string& name, std::string_view first,
+void setNameLines(RowTexts& row, const AssetRecord& asset, NameField field, std::string_view first,
                   std::string_view second)
 {
-    uAccClasses::TMojiBunkatu splitter;
+    const std::string& name = field == NameField::Kind ? asset.KNAME : asset.MEISYOU;
+    // The whole name reaches the file over the two lines.
+    checkedName(asset, field, name);
+    TMojiBunkatu splitter;
     splitter.SplitByLength(name, kNameWidth);
     const auto& pieces = splitter.Items();
     std::string rest;
@@ -393,8 +470,8 @@ void setNameLines(RowTexts& row, const std::string& name, std::string_view first
 ScheduleRow shougakuRow(const AssetRecord& asset)
 {
     RowTexts row(shougakuNames());
-    setNameLines(row, asset.KNAME, "0110", "0120");
-    setNameLines(row, asset.MEISYOU, "0310", "0320");
+    setNameLines(row, asset, NameField::Kind, "0110", "0120");
+    setNameLines(row, asset, NameField::Detail, "0310", "0320");
     setEraParts(row, officialEraDateParts(asset.SYUTODATE), {"0410", "0420", "0430"});
     row.set("0500", asset.SYUTOKIN.formatHash());
     row.set("0700", asset.SYUTOKIN.formatHash());
@@ -452,22 +529,32 @@ ScheduleRow BuildScheduleRow(int section, const AssetRecord& asset, const Schedu
 {
     if (section >= 1 && section <= 5)
         requireAcquisitionDate(asset);
-    switch (section) {
-        case 1:
-            return teigakuRow(asset, context);
-        case 2:
-            return teirituRow(asset, context);
-        case 3:
-            return leaseRow(asset);
-        case 4:
-            return kintouRow(asset);
-        case 5:
-            return shougakuRow(asset);
-        case 6:
-            return ikkatuRow(asset);
-        default:
-            return {};
+    try {
+        switch (section) {
+            case 1:
+                return teigakuRow(asset, context);
+            case 2:
+                return teirituRow(asset, context);
+            case 3:
+                return leaseRow(asset);
+            case 4:
+                return kintouRow(asset);
+            case 5:
+                return shougakuRow(asset);
+            case 6:
+                return ikkatuRow(asset);
+            default:
+                return {};
+        }
+    } catch (const AmountOverflow&) {
+        // A figure without a name of its own still names the asset.
+        throwAmountOutOfRange(asset, "金額の計算");
     }
+}
+
+Amount AddToLumpSumTotal(Amount total, const AssetRecord& asset)
+{
+    return figure(asset, "一括償却資産の償却基礎金額の合計", [&] { return total + asset.KISOKIN; });
 }
 
 std::vector<std::string> IkkatuToukiTexts(Amount kisokinSum, std::int32_t roundingMode)

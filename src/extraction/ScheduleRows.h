@@ -29,9 +29,16 @@ std::span<const std::string> ScheduleElementNames(int section);
 std::span<const std::string> IkkatuToukiElementNames();
 
 // The row of one asset of a section. Sections 1 to 5 throw EDataExportError
-// (code 4, "資産名:" and the name) for an asset without acquisition date.
-ScheduleRow BuildScheduleRow(int section, const AssetRecord& asset,
-                             const ScheduleContext& context);
+// (MissingAcquisitionDate, "資産名:" and the name) for an asset without
+// acquisition date; every section throws EDataExportError (AmountOutOfRange,
+// naming the asset's management number and the figure) when a figure of the
+// row leaves the range of an amount.
+ScheduleRow BuildScheduleRow(int section, const AssetRecord& asset, const ScheduleContext& context);
+
+// The lump-sum total (the KISOKIN of the assets read so far) with this
+// asset's KISOKIN added. EDataExportError (AmountOutOfRange) naming the asset
+// when the sum leaves the range of an amount.
+Amount AddToLumpSumTotal(Amount total, const AssetRecord& asset);
 
 // The texts of IKKATU_TOUKI from the sum of the lump-sum assets' KISOKIN.
 std::vector<std::string> IkkatuToukiTexts(Amount kisokinSum, std::int32_t roundingMode);

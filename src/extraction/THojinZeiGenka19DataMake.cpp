@@ -136,9 +136,9 @@ std::string THojinZeiGenka19DataMake::RowElementName(int section, int kind) cons
     }
 }
 
-std::int32_t THojinZeiGenka19DataMake::BuildData(TXmlSaveDoc& writer)
+DataLoadResult THojinZeiGenka19DataMake::BuildData(TXmlSaveDoc& writer)
 {
-    ResultCode = kNoAssets;
+    ResultCode = DataLoadResult::NoData;
     try {
         // Only reads: whatever ends the reading, a transaction started here
         // is committed, and one that was already active stays as it was.
@@ -155,12 +155,12 @@ std::int32_t THojinZeiGenka19DataMake::BuildData(TXmlSaveDoc& writer)
         scope.commit();
     } catch (const fb::DatabaseError& error) {
         discardRows();
-        ResultCode = kFailed;
+        ResultCode = DataLoadResult::Failed;
         showFailure("ﾃﾞｰﾀﾍﾞｰｽ ｴﾗｰ", error.what());
         return ResultCode;
     } catch (const std::exception& error) {
         discardRows();
-        ResultCode = kFailed;
+        ResultCode = DataLoadResult::Failed;
         showFailure("例外エラー", error.what());
         return ResultCode;
     }
@@ -178,13 +178,13 @@ void THojinZeiGenka19DataMake::readSection(int section, AssetRegisterReader& rea
                 [&](const AssetRecord& asset) {
                     rows.append(BuildScheduleRow(section, asset, context));
                     if (section == kLumpSumSection) {
-                        kisokinSum += asset.KISOKIN;
+                        kisokinSum = AddToLumpSumTotal(kisokinSum, asset);
                     }
                 });
     if (rows.rowCount() == 0) {
         return;
     }
-    ResultCode = kWritten;
+    ResultCode = DataLoadResult::Written;
     if (section == kLumpSumSection) {
         m_ikkatuToukiTexts = IkkatuToukiTexts(kisokinSum, context.lumpSumRounding);
     }

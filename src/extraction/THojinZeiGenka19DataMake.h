@@ -22,11 +22,6 @@ class TXmlSaveDoc;
 // one run.
 class THojinZeiGenka19DataMake : public TZaimuDataLoad {
 public:
-    // The result codes of BuildData.
-    static constexpr std::int32_t kWritten = 1;
-    static constexpr std::int32_t kNoAssets = 3;
-    static constexpr std::int32_t kFailed = 16;
-
     THojinZeiGenka19DataMake();
     ~THojinZeiGenka19DataMake() override;
 
@@ -35,12 +30,13 @@ public:
     // kind 0: the row element of a section; kind 1: the element after the
     // rows (LEASE_OTHER of section 3, IKKATU_TOUKI of section 6).
     virtual std::string RowElementName(int section, int kind) const;
-    // Reads every section, then writes DATA: 1 when any asset was written,
-    // 3 when there was none (DATA stays empty), 16 when reading failed (the
-    // cause has been shown to the user; nothing is written).
-    virtual std::int32_t BuildData(TXmlSaveDoc& writer);
+    // Reads every section, then writes DATA: Written when any asset was
+    // written, NoData when there was none (DATA stays empty), Failed when
+    // reading failed (the cause has been shown to the user; nothing is
+    // written).
+    virtual DataLoadResult BuildData(TXmlSaveDoc& writer);
 
-    std::int32_t ResultCode = kNoAssets;
+    DataLoadResult ResultCode = DataLoadResult::NoData;
 
 private:
     // The rows of one section: every text back to back in one buffer, with

@@ -17,11 +17,13 @@ void THojinZeiGenkaDataExport::ExportData(TXmlSaveDoc& writer)
 {
     const auto builder = std::make_unique<THojinZeiGenka19DataMake>();
     switch (builder->BuildData(writer)) {
-        case THojinZeiGenka19DataMake::kNoAssets:
-            throw EDataExportError("対象の減価償却資産が登録されていません。", "", 16);
-        case THojinZeiGenka19DataMake::kFailed:
-            throw EDataExportError("減価償却資産の取得に失敗しました。", "", 7);
-        default:
+        case DataLoadResult::NoData:
+            throw EDataExportError("対象の減価償却資産が登録されていません。", "",
+                                   EDataExportError::ErrorCode::NoAssets);
+        case DataLoadResult::Failed:
+            throw EDataExportError("減価償却資産の取得に失敗しました。", "",
+                                   EDataExportError::ErrorCode::ReadFailed);
+        case DataLoadResult::Written:
             break;
     }
 }

@@ -13,8 +13,9 @@ class THojinZeiGenkaDataExport : public TComDataExport {
 public:
     THojinZeiGenkaDataExport(const std::string& outputFile, std::int32_t callerParam);
 
-    // Throws EDataExportError 16 when the register holds no asset of the six
-    // schedules and 7 when reading it failed (the builder has shown why).
+    // Throws EDataExportError NoAssets when the register holds no asset of
+    // the six schedules and ReadFailed when reading it failed (the builder
+    // has shown why).
     void ExportData(TXmlSaveDoc& writer) override;
 };
 

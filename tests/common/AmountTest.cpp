@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 #include "common/Amount.h"
 #include "support/ParamName.h"
@@ -56,6 +58,92 @@ TEST(AmountTest, RoundingNextToTheLimitsDoesNotOverflow)
             EXPECT_EQ(rounded.wholeYen(), units / Amount::kScale);
         }
         EXPECT_FALSE(Amount::fromUnits(units).formatZero().empty());
+    }
+}
+
+struct ArithmeticCase {
+    const char* name;
+    std::function<Amount()> compute;
+    // The result in ten-thousandths; nullopt when it leaves the range.
+    std::optional<std::int64_t> expected;
+};
+
+Amount units(std::int64_t value)
+{
+    return Amount::fromUnits(value);
+}
+
+// The largest amount the register's NUMERIC(18,4) columns hold
+// (922,337,203,685,477.5807 yen).
+constexpr std::int64_t kMax = INT64_MAX;
+constexpr std::int64_t kMin = INT64_MIN;
+
+TEST(AmountTest, ArithmeticNextToTheLimitsIsExactOrRefused)
+{
+    const ArithmeticCase cases[] = {
+        {"SumAtMax", [] { return units(kMax - 1) + units(1); }, kMax},
+        {"SumAboveMax", [] { return units(kMax) + units(1); }, std::nullopt},
+        {"SumAtMin", [] { return units(kMin + 1) + units(-1); }, kMin},
+        {"SumBelowMin", [] { return units(kMin) + units(-1); }, std::nullopt},
+        {"AddAssignAboveMax",
+         [] {
+             Amount total = units(kMax);
+             total += units(1);
+             return total;
+         },
+         std::nullopt},
+        {"DifferenceAtMin", [] { return units(kMin + 1) - units(1); }, kMin},
+        {"DifferenceBelowMin", [] { return units(kMin) - units(1); }, std::nullopt},
+        {"DifferenceAboveMax", [] { return units(kMax) - units(-1); }, std::nullopt},
+        {"SubtractAssignBelowMin",
+         [] {
+             Amount total = units(kMin);
+             total -= units(1);
+             return total;
+         },
+         std::nullopt},
+        {"NegatedMax", [] { return -units(kMax); }, -kMax},
+        {"NegatedMin", [] { return -units(kMin); }, std::nullopt},
+        {"WholeYenAtMax", [] { return Amount::fromYen(kMax / Amount::kScale); },
+         kMax / Amount::kScale * Amount::kScale},
+        {"WholeYenAboveMax", [] { return Amount::fromYen(kMax / Amount::kScale + 1); },
+         std::nullopt},
+        {"ProductAtMax", [] { return units(kMax).times(Rate(1, 0)); }, kMax},
+        {"ProductJustBelowMax", [] { return units(kMax / 2).times(Rate(2, 0)); }, kMax - 1},
+        {"ProductAboveMax", [] { return units(kMax / 2 + 1).times(Rate(2, 0)); }, std::nullopt},
+        {"ProductBelowMin", [] { return units(kMin / 2 - 1).times(Rate(2, 0)); }, std::nullopt},
+        {"ProductWithFractionalRateAboveMax", [] { return units(kMax).times(Rate(100001, 5)); },
+         std::nullopt},
+        // A product rounded back into the range is no overflow.
+        {"ProductRoundedIntoTheRange", [] { return units(kMax).times(Rate(99999, 5)); },
+         9223279803134407259},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.expected) {
+            EXPECT_EQ(c.compute().units(), *c.expected);
+        } else {
+            EXPECT_THROW(c.compute(), AmountOverflow);
+        }
+    }
+}
+
+// 24 assets of 99,999,999,999,999.9999 yen: the sum used to wrap round to
+// 555,325,592,629,045 yen.
+TEST(AmountTest, ASumOfLargeAmountsIsRefusedWhereItLeavesTheRange)
+{
+    const Amount each = yen("99999999999999.9999");
+    Amount total;
+    int added = 0;
+    try {
+        for (; added < 24; ++added) {
+            total += each;
+        }
+        ADD_FAILURE() << "the sum of 24 did not overflow: " << total.toText();
+    } catch (const AmountOverflow& error) {
+        EXPECT_EQ(added, 9);
+        EXPECT_EQ(total.units(), 9 * each.units());
+        EXPECT_NE(std::string(error.what()).find("範囲"), std::string::npos);
     }
 }
 

@@ -520,5 +520,31 @@ TEST_F(IniDiskTest, WriteIniValueReportsWhatWentWrong)
     EXPECT_FALSE(WriteIniValue(m_folder / "gone/x.ini", "S", "K", false, 1));
 }
 
+// A value with a line break would read back cut short, its rest as another
+// line: the write is refused, and so is the save of everything changed with
+// it, so that the file keeps its old values and the message names the key.
+TEST_F(IniDiskTest, AValueWithALineBreakLeavesTheFileAsItWas)
+{
+    const std::string original = "[RENKETUNOUZEI_G]\r\nDATA=old\r\nKOMONSAKI=山田\r\n";
+    for (const std::string value : {"A\rB", "A\nB", "A\r\n[T]", "\n"}) {
+        SCOPED_TRACE(value);
+        const std::string path = m_folder.write("Solteza.ini", sjis(original));
+        IniFile ini(path);
+        EXPECT_TRUE(ini.writeString("RENKETUNOUZEI_G", "DATA", "new"));
+        EXPECT_FALSE(ini.writeString("RENKETUNOUZEI_G", "KOMONSAKI", value));
+        EXPECT_TRUE(ini.hasRefusedWrite());
+        EXPECT_FALSE(ini.flush());
+        EXPECT_EQ(ini.errorString(),
+                  "設定ファイルの [RENKETUNOUZEI_G] KOMONSAKI に改行を含む値は書き込めません。");
+        EXPECT_EQ(fileBytes(path), sjis(original));
+        EXPECT_EQ(folderEntries(m_folder.path()), std::vector<std::string>{"Solteza.ini"});
+
+        std::string error;
+        EXPECT_FALSE(WriteIniValue(path, "RENKETUNOUZEI_G", "DATA", false, value, &error));
+        EXPECT_EQ(error, "設定ファイルの [RENKETUNOUZEI_G] DATA に改行を含む値は書き込めません。");
+        EXPECT_EQ(fileBytes(path), sjis(original));
+    }
+}
+
 }  // namespace
 }  // namespace rendo

@@ -3,9 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "common/ComDataExp/TMojiBunkatu.h"
 #include "common/Cp932.h"
-#include "common/uAccClasses/TMojiBunkatu.h"
+#include "common/TMojiBunkatu.h"
 #include "support/ParamName.h"
 
 namespace rendo {
@@ -25,11 +24,9 @@ void PrintTo(const SplitCase& c, std::ostream* os)
     *os << c.name;
 }
 
-// The two splitters come from different units but read delimited text alike.
-template <typename Splitter>
 Items splitWith(char delimiter, const std::string& text)
 {
-    Splitter splitter;
+    TMojiBunkatu splitter;
     splitter.setDelimiter(delimiter);
     splitter.Split("left,over");
     splitter.Split(text);
@@ -45,16 +42,10 @@ Items splitWith(char delimiter, const std::string& text)
 
 class SplitTest : public ::testing::TestWithParam<SplitCase> {};
 
-TEST_P(SplitTest, ExporterSplitter)
+TEST_P(SplitTest, DelimitedItems)
 {
     const auto& c = GetParam();
-    EXPECT_EQ(splitWith<ComDataExp::TMojiBunkatu>(c.delimiter, c.text), c.expected);
-}
-
-TEST_P(SplitTest, AccountingSplitter)
-{
-    const auto& c = GetParam();
-    EXPECT_EQ(splitWith<uAccClasses::TMojiBunkatu>(c.delimiter, c.text), c.expected);
+    EXPECT_EQ(splitWith(c.delimiter, c.text), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -84,12 +75,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MojiBunkatuTest, DefaultsAndClear)
 {
-    ComDataExp::TMojiBunkatu exporter;
-    uAccClasses::TMojiBunkatu accounting;
+    TMojiBunkatu exporter;
     EXPECT_EQ(exporter.Delimiter(), ',');
-    EXPECT_EQ(accounting.Delimiter(), ',');
     EXPECT_EQ(exporter.Count(), 0);
-    EXPECT_EQ(accounting.Count(), 0);
     EXPECT_EQ(exporter.Item(0), "");
 
     exporter.Split("a,b");
@@ -115,7 +103,7 @@ class SplitByLengthTest : public ::testing::TestWithParam<LengthCase> {};
 TEST_P(SplitByLengthTest, CutsAtCharacterBoundaries)
 {
     const auto& c = GetParam();
-    uAccClasses::TMojiBunkatu splitter;
+    TMojiBunkatu splitter;
     splitter.SplitByLength("left over", 2);
     splitter.SplitByLength(c.text, c.width);
     EXPECT_EQ(splitter.Items(), c.expected);

@@ -187,6 +187,30 @@ TEST_F(ComDataExportTest, LinkStateRoundTripsThroughACp932File)
     EXPECT_TRUE(m_messages.shown().empty());
 }
 
+// A client name with a line break cannot be stored: the settings file keeps
+// all its old values and the warning says which value was refused.
+TEST_F(ComDataExportTest, ALineBreakInAValueLeavesTheSettingsFileAsItWas)
+{
+    {
+        TestExport exporter("", 0);
+        exporter.DataName = "データ";
+        exporter.KomonsakiName = "山田商事";
+        exporter.ExportFile = "/home/u/old.xml";
+    }
+    const std::string before = test::fileText(iniFile());
+    {
+        TestExport exporter("", 0);
+        exporter.ExportFile = "/home/u/new.xml";
+        exporter.KomonsakiName = "山田\r\n商事";
+    }
+    EXPECT_EQ(test::fileText(iniFile()), before);
+    ASSERT_EQ(m_messages.shown().size(), 1u);
+    EXPECT_EQ(m_messages.shown()[0].kind, MessageKind::Warning);
+    EXPECT_EQ(m_messages.shown()[0].text,
+              "連動設定ファイル(Solteza.ini)を保存できませんでした。\r" + iniFile() +
+                  "\r設定ファイルの [RENKETUNOUZEI_G] KOMONSAKI に改行を含む値は書き込めません。");
+}
+
 // A regular file where the common folder should be: neither root nor anyone
 // else can create the settings folder below it.
 TEST_F(ComDataExportTest, UnwritableSettingsFolderWarnsOnceAndNeverThrows)
@@ -435,11 +459,57 @@ TEST_F(ComDataExportTest, PrefixOutsideTheTableIsRefused)
             exporter.WriteBasicNode(doc);
             ADD_FAILURE() << "no exception";
         } catch (const EDataExportError& error) {
-            EXPECT_EQ(error.Code(), 256);
+            EXPECT_EQ(static_cast<int>(error.Code()), 256);
             EXPECT_STREQ(error.what(), "業務Prefixが条件に加えられていません。");
             EXPECT_EQ(error.Detail(), "SetBasicNode(BASICﾉｰﾄﾞを作成)");
             EXPECT_FALSE(error.isNotice());
         }
+    }
+}
+
+// The client name goes into the file as it is: a control character XML
+// cannot carry refuses the run before BASIC is begun; TAB, CR and LF are
+// written as before.
+TEST_F(ComDataExportTest, ClientNameWithAControlCharacterIsRefused)
+{
+    struct Case {
+        std::string name;
+        std::string client;
+        std::string stored;  // empty: refused
+    };
+    const Case cases[] = {
+        {"unitSeparator", "山田\x1F商事", ""},           {"startOfHeading", "\x01山田商事", ""},
+        {"nul", std::string("山田\0商事", 13), ""},      {"tab", "山田\t商事", "山田\t商事"},
+        {"lineEnds", "山田\r\n商事", "山田&#13;\n商事"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestExport exporter("", 0);
+        exporter.KomonsakiName = c.client;
+        exporter.FiscalStart = ymd(2016, 4, 1);
+        exporter.FiscalEnd = ymd(2017, 3, 31);
+        TXmlSaveDoc doc("1.0", "Shift_JIS", "");
+        doc.AddRootNode("REPORT", "");
+        if (!c.stored.empty()) {
+            exporter.WriteBasicNode(doc);
+            const std::string bytes = cp932::toUtf8(doc.SaveToBytes());
+            EXPECT_NE(bytes.find("<KOMONSAKINAME>" + c.stored + "</KOMONSAKINAME>"),
+                      std::string::npos)
+                << bytes;
+            continue;
+        }
+        try {
+            exporter.WriteBasicNode(doc);
+            ADD_FAILURE() << "no exception";
+        } catch (const EDataExportError& error) {
+            EXPECT_EQ(error.Code(), EDataExportError::ErrorCode::UnwritableText);
+            EXPECT_STREQ(error.what(),
+                         "顧問先名（会社名）に使用できない制御文字が含まれています。");
+            EXPECT_EQ(error.Detail(), "会社情報の商号を確認してください。");
+            EXPECT_FALSE(error.isNotice());
+        }
+        EXPECT_EQ(doc.SaveToBytes(),
+                  "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<REPORT/>\r\n");
     }
 }
 

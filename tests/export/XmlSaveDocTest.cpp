@@ -187,15 +187,12 @@ INSTANTIATE_TEST_SUITE_P(
         StoredFormCase{"greaterAlone", ">", "&amp;gt;", "&amp;gt;", "&amp;gt;"},
         StoredFormCase{"allMarkup", "a&b<c>d", "a&amp;amp;b&amp;lt;c&amp;gt;d",
                        "a&amp;amp;b&amp;lt;c&amp;gt;d", "a&amp;amp;b&amp;lt;c&amp;gt;d"},
-        StoredFormCase{"otherControls", "\x01\x0B\x1F\x7F", "\x01\x0B\x1F\x7F", "\x01\x0B\x1F\x7F",
-                       "\x01\x0B\x1F\x7F"},
+        // DEL is no control character XML refuses.
+        StoredFormCase{"delete", "a\x7F", "a\x7F", "a\x7F", "a\x7F"},
         StoredFormCase{"japaneseWithMarkup", "株式会社\"Ａ&Ｂ\"ｶﾅ表ソ\r",
                        "株式会社&amp;quot;Ａ&amp;amp;Ｂ&amp;quot;ｶﾅ表ソ&#13;",
                        "株式会社&amp;quot;Ａ&amp;amp;Ｂ&amp;quot;ｶﾅ表ソ&#13;",
                        "株式会社&amp;quot;Ａ&amp;amp;Ｂ&amp;quot;ｶﾅ表ソ\r"},
-        // The value ends at a NUL character, as a C string would.
-        StoredFormCase{"nulEndsTheValue", std::string("a&\0b", 4), "a&amp;amp;", "a&amp;amp;",
-                       "a&amp;amp;"},
         StoredFormCase{"empty", "", "", "", ""}),
     test::ParamName());
 
@@ -291,6 +288,65 @@ TEST(XmlSaveDocTest, CharacterOutsideCp932IsRefusedNamingTheElement)
         }
         EXPECT_EQ(body(doc), "<R/>") << "a refused element must not stay in the document";
     }
+}
+
+// A control character other than TAB, LF and CR would make the file
+// unreadable (a NUL used to cut the value short): refused wherever it would
+// go, naming the place, and the document stays as it was.
+TEST(XmlSaveDocTest, ControlCharactersAreRefusedNamingWhereTheyWouldGo)
+{
+    const std::string characters[] = {std::string(1, '\0'), "\x01", "\x08", "\x0B", "\x0C", "\x1F"};
+    struct Place {
+        std::string name;
+        std::function<void(TXmlSaveDoc&, XmlNode, const std::string&)> add;
+        std::string where;
+    };
+    const Place places[] = {
+        {"text",
+         [](TXmlSaveDoc& d, XmlNode r, const std::string& v) {
+             d.AddTextNode(r, "V", "a" + v + "b", "", "");
+         },
+         "要素「V」の値"},
+        {"attribute of a text element",
+         [](TXmlSaveDoc& d, XmlNode r, const std::string& v) {
+             d.AddTextNode(r, "V", "t", "a", v);
+         },
+         "要素「V」の属性「a」"},
+        {"attribute",
+         [](TXmlSaveDoc& d, XmlNode r, const std::string& v) {
+             d.AddNode(r, "V", "line", "1" + v);
+         },
+         "要素「V」の属性「line」"},
+        {"element name",
+         [](TXmlSaveDoc& d, XmlNode r, const std::string& v) { d.AddNode(r, "V" + v, "", ""); },
+         "要素名「V\\x"},
+        {"attribute name",
+         [](TXmlSaveDoc& d, XmlNode r, const std::string& v) { d.AddNode(r, "V", "a" + v, "1"); },
+         "要素「V」の属性「a\\x"},
+    };
+    for (const std::string& character : characters) {
+        for (const Place& place : places) {
+            SCOPED_TRACE(place.name + " with byte " +
+                         std::to_string(static_cast<int>(character[0])));
+            TXmlSaveDoc doc("1.0", "Shift_JIS", "");
+            const XmlNode root = doc.AddRootNode("R", "");
+            try {
+                place.add(doc, root, character);
+                ADD_FAILURE() << "no exception";
+            } catch (const XmlSaveError& error) {
+                const std::string message = error.what();
+                EXPECT_TRUE(message.starts_with(place.where)) << message;
+                EXPECT_TRUE(message.ends_with("に使用できない制御文字が含まれています。"))
+                    << message;
+                EXPECT_EQ(message.find(character), std::string::npos) << "shown raw";
+            }
+            EXPECT_EQ(body(doc), "<R/>");
+        }
+        SCOPED_TRACE("namespace");
+        TXmlSaveDoc doc("1.0", "Shift_JIS", "");
+        EXPECT_THROW(doc.AddRootNode("R", "urn:" + character), XmlSaveError);
+    }
+    EXPECT_FALSE(hasForbiddenControlCharacter("\t\r\n漢字 ~\x7F"));
 }
 
 TEST(XmlSaveDocTest, NameTheXmlModelRejectsThrowsAndLeavesTheDocumentAsItWas)

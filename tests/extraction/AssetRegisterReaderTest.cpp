@@ -8,6 +8,7 @@
 #include "database/TDM.h"
 #include "database/firebird/DatabaseError.h"
 #include "database/firebird/TransactionScope.h"
+#include "export/EDataExportError.h"
 #include "extraction/AssetRegisterReader.h"
 #include "support/RegisterTestSupport.h"
 #include "support/FileText.h"
@@ -219,6 +220,33 @@ TEST_F(AssetRegisterReaderTest, SmallAmountAssetsOnlyOfTheFiscalYear)
 
     EXPECT_EQ(kanriOf(5), (std::vector<std::int32_t>{3, 4}));
     EXPECT_EQ(kanriOf(4), std::vector<std::int32_t>{6});
+}
+
+// A register whose rate is a floating-point column: a rate no amount can be
+// multiplied with stops the reading, naming the asset.
+TEST_F(AssetRegisterReaderTest, AFloatingRateBeyondTheRangeIsRefused)
+{
+    runOnCompany("ALTER TABLE KS_SISAN DROP SYOURITU");
+    runOnCompany("ALTER TABLE KS_SISAN ADD SYOURITU DOUBLE PRECISION");
+    insertAsset({{"KANRI", "1"},
+                 {"KCODE", "4"},
+                 {"GSHOUHOU", "1"},
+                 {"SYUTODATE", "DATE '2015-04-01'"},
+                 {"SYOURITU", "0.1665"}});
+    EXPECT_EQ(readMethod(1).at(0).SYOURITU, (Rate{1665, 4}));
+
+    insertAsset({{"KANRI", "2"},
+                 {"KCODE", "4"},
+                 {"GSHOUHOU", "1"},
+                 {"SYUTODATE", "DATE '2015-04-01'"},
+                 {"SYOURITU", "1e300"}});
+    try {
+        readMethod(1);
+        ADD_FAILURE() << "no error";
+    } catch (const EDataExportError& error) {
+        EXPECT_STREQ(error.what(), "管理番号 2 の資産の償却率が扱える範囲を超えています。");
+        EXPECT_EQ(error.Code(), EDataExportError::ErrorCode::AmountOutOfRange);
+    }
 }
 
 TEST_F(AssetRegisterReaderTest, TheRateTableFlagsMayBeMissing)

@@ -273,6 +273,59 @@ const ExportFailureCase kFailureCases[] = {
              [&](const RegisterTest::Columns& columns) { test.insert(columns); });
      },
      "例外エラー", "取得年月が設定されていません。"},
+    // Used to write a total of 555,325,592,629,045 yen.
+    {"LumpSumTotalBeyondTheRange",
+     [](DepreciationExportFailureTest& test) {
+         for (int kanri = 1; kanri <= 24; ++kanri) {
+             test.insert({{"KANRI", std::to_string(kanri)},
+                          {"KCODE", "12"},
+                          {"GSHOUHOU", "4"},
+                          {"SYOUKIKANSTR", "1"},
+                          {"SYOUKIKANEND", "12"},
+                          {"KISOKIN", "99999999999999.9999"}});
+         }
+     },
+     "例外エラー",
+     "例外エラー\r管理番号 10 の資産で、一括償却資産の償却基礎金額の合計が扱える金額の範囲を超えま"
+     "した。\r\r"},
+    {"RateProductBeyondTheRange",
+     [](DepreciationExportFailureTest& test) {
+         insertStraightLineAndDecliningBalance(
+             {{"SYUTODATE", "DATE '2015-04-01'"},
+              {"TAIYOUYY", "10"},
+              {"KISOKIN", "922337203685477.5807"},
+              {"SYOURITU", "2"}},
+             [&](const RegisterTest::Columns& columns) { test.insert(columns); });
+     },
+     "例外エラー",
+     "管理番号 2 の資産で、償却基礎金額×償却率（調整前償却額）が扱える金額の範囲を超えました。"},
+    {"AssetNameWithAControlCharacter",
+     [](DepreciationExportFailureTest& test) {
+         insertStraightLineAndDecliningBalance(
+             {{"SYUTODATE", "DATE '2015-04-01'"},
+              {"MEISYOU", "'旋盤' || ASCII_CHAR(1) || '二号機'"}},
+             [&](const RegisterTest::Columns& columns) { test.insert(columns); });
+     },
+     "例外エラー",
+     "例外エラー\r管理番号 2 の資産の名称に使用できない制御文字が含まれています。\r\r"},
+    // A NUL used to cut the name short in the file without a word.
+    {"AssetNameWithANul",
+     [](DepreciationExportFailureTest& test) {
+         insertStraightLineAndDecliningBalance(
+             {{"SYUTODATE", "DATE '2015-04-01'"},
+              {"MEISYOU", "'旋盤' || ASCII_CHAR(0) || '二号機'"}},
+             [&](const RegisterTest::Columns& columns) { test.insert(columns); });
+     },
+     "例外エラー", "管理番号 2 の資産の名称に使用できない制御文字が含まれています。"},
+    {"AccountNameWithAControlCharacter",
+     [](DepreciationExportFailureTest& test) {
+         test.run(
+             "UPDATE KAMOKUMST SET KNAME = '機械' || ASCII_CHAR(31) || '装置' WHERE KCODE = 7");
+         insertStraightLineAndDecliningBalance(
+             {{"SYUTODATE", "DATE '2015-04-01'"}},
+             [&](const RegisterTest::Columns& columns) { test.insert(columns); });
+     },
+     "例外エラー", "管理番号 2 の資産の種類（勘定科目名）に使用できない制御文字が含まれています。"},
     {"RegisterTableMissing",
      [](DepreciationExportFailureTest& test) { test.run("DROP TABLE KS_SISAN"); }, "ﾃﾞｰﾀﾍﾞｰｽ ｴﾗｰ",
      "KS_SISAN"},
@@ -290,10 +343,10 @@ TEST_P(DepreciationExportFailureTest, ShowsTheCauseWritesNothingAndFailsTheExpor
 {
     GetParam().prepare(*this);
 
-    std::int32_t result = 0;
+    DataLoadResult result{};
     const std::string document = buildData(result);
 
-    EXPECT_EQ(result, THojinZeiGenka19DataMake::kFailed);
+    EXPECT_EQ(result, DataLoadResult::Failed);
     EXPECT_EQ(StartTags(cp932::toUtf8(document)), std::vector<std::string>{"REPORT"});
     ASSERT_EQ(messages.shown().size(), 1u);
     const auto& box = messages.shown()[0];
@@ -311,7 +364,7 @@ TEST_P(DepreciationExportFailureTest, ShowsTheCauseWritesNothingAndFailsTheExpor
     } catch (const EDataExportError& error) {
         EXPECT_STREQ(error.what(), "減価償却資産の取得に失敗しました。");
         EXPECT_EQ(error.Detail(), "");
-        EXPECT_EQ(error.Code(), 7);
+        EXPECT_EQ(static_cast<int>(error.Code()), 7);
     }
     EXPECT_EQ(messages.shown().size(), 1u);
 }
@@ -323,11 +376,34 @@ TEST_F(DepreciationExportTest, TheMissingDateBoxNamesOnlyTheMessage)
 {
     insertStraightLineAndDecliningBalance({{"MEISYOU", "'日付なし'"}, {"SYUTODATE", "NULL"}},
                                           [&](const Columns& columns) { insertAsset(columns); });
-    std::int32_t result = 0;
+    DataLoadResult result{};
     buildData(result);
 
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].text, "例外エラー\r取得年月が設定されていません。\r\r");
+}
+
+// TAB, CR and LF are characters XML carries: such names are written as
+// before, CR as a reference.
+TEST_F(DepreciationExportTest, NamesWithTabsAndLineEndsAreWritten)
+{
+    insertAsset({{"KANRI", "1"},
+                 {"KCODE", "9"},
+                 {"MEISYOU",
+                  "'机' || ASCII_CHAR(9) || '椅子' || ASCII_CHAR(13) || ASCII_CHAR(10) || "
+                  "'棚'"},
+                 {"GSHOUHOU", "5"},
+                 {"SYUTODATE", "DATE '2019-07-15'"},
+                 {"SYUTOKIN", "250000"}});
+
+    DataLoadResult result{};
+    const std::string data = DataPart(buildData(result));
+
+    EXPECT_EQ(result, DataLoadResult::Written);
+    EXPECT_NE(data.find("<SHOUGAKU_MEISAI_0310>机\t椅子&#13;\n棚</SHOUGAKU_MEISAI_0310>"),
+              std::string::npos)
+        << data;
+    EXPECT_TRUE(messages.shown().empty());
 }
 
 TEST_F(DepreciationExportTest, NoAssetOfTheSixMethodsLeavesDataEmpty)
@@ -337,10 +413,10 @@ TEST_F(DepreciationExportTest, NoAssetOfTheSixMethodsLeavesDataEmpty)
     insertAsset(
         {{"KANRI", "2"}, {"KCODE", "4"}, {"GSHOUHOU", "7"}, {"SYUTODATE", "DATE '2015-04-01'"}});
 
-    std::int32_t result = 0;
+    DataLoadResult result{};
     const std::string document = buildData(result);
 
-    EXPECT_EQ(result, THojinZeiGenka19DataMake::kNoAssets);
+    EXPECT_EQ(result, DataLoadResult::NoData);
     EXPECT_EQ(StartTags(cp932::toUtf8(document)), (std::vector<std::string>{"REPORT", "DATA"}));
     EXPECT_TRUE(messages.shown().empty());
     try {
@@ -349,7 +425,7 @@ TEST_F(DepreciationExportTest, NoAssetOfTheSixMethodsLeavesDataEmpty)
     } catch (const EDataExportError& error) {
         EXPECT_STREQ(error.what(), "対象の減価償却資産が登録されていません。");
         EXPECT_EQ(error.Detail(), "");
-        EXPECT_EQ(error.Code(), 16);
+        EXPECT_EQ(static_cast<int>(error.Code()), 16);
     }
     EXPECT_TRUE(messages.shown().empty());
 }
@@ -364,10 +440,10 @@ TEST_F(DepreciationExportTest, LeaseAssetsOnlyWriteTheirScheduleAndItsExtraEleme
                      {"SYUTOKIN", "600000"}});
     }
 
-    std::int32_t result = 0;
+    DataLoadResult result{};
     const std::string data = DataPart(buildData(result));
 
-    EXPECT_EQ(result, THojinZeiGenka19DataMake::kWritten);
+    EXPECT_EQ(result, DataLoadResult::Written);
     EXPECT_EQ(ScheduleOutline(data), (std::vector<std::string>{"DATA", "HJK160419", "LEASE_MEISAI",
                                                                "LEASE_MEISAI", "LEASE_OTHER"}));
     EXPECT_NE(data.find("<LEASE_MEISAI line=\"1\">"), std::string::npos) << data;
@@ -392,7 +468,7 @@ TEST_F(DepreciationExportTest, SchedulesInSectionOrderWithLinesCountedPerSchedul
                      {"SYUTODATE", "DATE '2019-05-01'"}});
     }
 
-    std::int32_t result = 0;
+    DataLoadResult result{};
     const std::string data = DataPart(buildData(result));
 
     EXPECT_EQ(
@@ -424,11 +500,10 @@ TEST_F(DepreciationExportTest, ATransactionAlreadyActiveStaysActive)
         fb::Transaction& transaction = DM().IBTransactionDAT();
         transaction.start();
 
-        std::int32_t result = 0;
+        DataLoadResult result{};
         buildData(result);
 
-        EXPECT_EQ(result, c.failing ? THojinZeiGenka19DataMake::kFailed
-                                    : THojinZeiGenka19DataMake::kWritten);
+        EXPECT_EQ(result, c.failing ? DataLoadResult::Failed : DataLoadResult::Written);
         EXPECT_TRUE(transaction.isActive());
         // The transaction still works.
         EXPECT_EQ(companyValue("SELECT COUNT(*) FROM KS_SISAN"), "1");
@@ -453,10 +528,10 @@ TEST_F(DepreciationExportTest, WithoutTheRateFlagColumnsTheFlagIsZero)
                  {"KISOKIN", "200000"},
                  {"SYOURITU", "0.2"}});
 
-    std::int32_t result = 0;
+    DataLoadResult result{};
     const std::string data = DataPart(buildData(result));
 
-    EXPECT_EQ(result, THojinZeiGenka19DataMake::kWritten);
+    EXPECT_EQ(result, DataLoadResult::Written);
     EXPECT_EQ(ElementText(data, "TEIRITU_MEISAI_19_0450"), "0");
     // The 200% table, as without the flags.
     EXPECT_EQ(ElementText(data, "TEIRITU_MEISAI_19_2700"), "0.06552");

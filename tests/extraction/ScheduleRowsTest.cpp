@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
@@ -685,7 +686,7 @@ TEST(ScheduleRowsTest, AssetWithoutAcquisitionDateStopsSectionsOneToFive)
         } catch (const EDataExportError& error) {
             EXPECT_STREQ(error.what(), "取得年月が設定されていません。");
             EXPECT_EQ(error.Detail(), "資産名:" + name);
-            EXPECT_EQ(error.Code(), 4);
+            EXPECT_EQ(static_cast<int>(error.Code()), 4);
         }
     }
 }
@@ -711,6 +712,67 @@ TEST(ScheduleRowsTest, NamesFitSixteenBytes)
         const auto row = BuildScheduleRow(slot.section, asset, kYear2016);
         EXPECT_EQ(cellOf(slot.section, row, slot.kind), "0123456789      ");
         EXPECT_EQ(cellOf(slot.section, row, slot.detail), "abcdefghijklmno ");
+    }
+}
+
+// A name reaches the file in every section but the lump-sum one; a control
+// character XML cannot carry stops the run naming the asset and the field.
+TEST(ScheduleRowsTest, NamesWithAControlCharacterAreRefused)
+{
+    struct Field {
+        std::string label;
+        std::string AssetRecord::*member;
+    };
+    const Field fields[] = {{"種類（勘定科目名）", &AssetRecord::KNAME},
+                            {"名称", &AssetRecord::MEISYOU}};
+    const std::string characters[] = {std::string(1, '\0'), "\x01", "\x1F"};
+    for (int section = 1; section <= 6; ++section) {
+        for (const Field& field : fields) {
+            for (const std::string& character : characters) {
+                SCOPED_TRACE(std::to_string(section) + " " + field.label + " byte " +
+                             std::to_string(static_cast<int>(character[0])));
+                auto asset = assetOfSection(section);
+                asset.KANRI = 77;
+                asset.*field.member = "ab" + character + "c";
+                if (section == 6) {
+                    EXPECT_NO_THROW(BuildScheduleRow(section, asset, kYear2016));
+                    continue;
+                }
+                try {
+                    BuildScheduleRow(section, asset, kYear2016);
+                    ADD_FAILURE() << "no error";
+                } catch (const EDataExportError& error) {
+                    EXPECT_EQ(std::string(error.what()),
+                              "管理番号 77 の資産の" + field.label +
+                                  "に使用できない制御文字が含まれています。");
+                    EXPECT_EQ(error.Code(), EDataExportError::ErrorCode::UnwritableText);
+                }
+            }
+        }
+    }
+}
+
+TEST(ScheduleRowsTest, NamesKeepTabsAndLineEndsAndWhatIsCutOff)
+{
+    struct Case {
+        std::string name;
+        int section;
+        std::string meisyou;
+        std::string suffix;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"TabAndLineEnds", 1, "a\tb\r\nc", "0300", "a\tb\r\nc          "},
+        {"TabAndLineEndsOverTwoLines", 5, "a\tb\r\nc", "0310", "a\tb\r\nc"},
+        // Only the first sixteen bytes reach the file.
+        {"ControlCharacterCutOff", 1, "0123456789abcdef\x01", "0300", "0123456789abcdef"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto asset = assetOfSection(c.section);
+        asset.MEISYOU = c.meisyou;
+        EXPECT_EQ(cellOf(c.section, BuildScheduleRow(c.section, asset, kYear2016), c.suffix),
+                  c.expected);
     }
 }
 
@@ -860,6 +922,117 @@ INSTANTIATE_TEST_SUITE_P(
                       TotalsCase{"ThirdBelowFourDecimals", "0.0001", 2, "", ""},
                       TotalsCase{"Zero", "0", 1, "", ""}),
     test::ParamName());
+
+// --- Figures beyond the range of an amount ---------------------------------
+
+const Amount kLargest = Amount::fromUnits(INT64_MAX);
+const Amount kSmallest = Amount::fromUnits(INT64_MIN);
+const Amount kUnit = Amount::fromUnits(1);
+
+struct RangeCase {
+    std::string name;
+    int section;
+    AssetRecord asset;
+    // The figure the message names; empty when the row is built.
+    std::string figure;
+    // For a row that is built: an element and its text.
+    std::string suffix = {};
+    std::string text = {};
+};
+
+void PrintTo(const RangeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class AmountRangeTest : public ::testing::TestWithParam<RangeCase> {};
+
+TEST_P(AmountRangeTest, AFigureBeyondTheRangeNamesTheAssetAndTheFigure)
+{
+    const auto& c = GetParam();
+    AssetRecord asset = c.asset;
+    asset.KANRI = 123;
+    if (c.figure.empty()) {
+        EXPECT_EQ(cellOf(c.section, BuildScheduleRow(c.section, asset, kYear2016), c.suffix),
+                  c.text);
+        return;
+    }
+    try {
+        BuildScheduleRow(c.section, asset, kYear2016);
+        ADD_FAILURE() << "no error";
+    } catch (const EDataExportError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "管理番号 123 の資産で、" + c.figure + "が扱える金額の範囲を超えました。");
+        EXPECT_EQ(error.Code(), EDataExportError::ErrorCode::AmountOutOfRange);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, AmountRangeTest,
+    ::testing::Values(
+        RangeCase{"BookValuePlusDepreciationAtTheLimit", 1, newStraightLine([](AssetRecord& a) {
+                      a.MATUMISYOUKIN = kLargest - kUnit;
+                      a.SYOUKINKEI = kUnit;
+                  }),
+                  "", "1600", "922337203685478"},
+        RangeCase{"BookValuePlusDepreciationAboveTheLimit", 1, newStraightLine([](AssetRecord& a) {
+                      a.MATUMISYOUKIN = kLargest;
+                      a.SYOUKINKEI = kUnit;
+                  }),
+                  "期末帳簿価額と当期償却額の合計", "", ""},
+        RangeCase{"OldMethodBookValuePlusDepreciationBelowTheLimit", 1,
+                  oldStraightLine([](AssetRecord& a) {
+                      a.MATUMISYOUKIN = kSmallest;
+                      a.SYOUKINKEI = -kUnit;
+                  }),
+                  "期末帳簿価額と当期償却額の合計", "", ""},
+        RangeCase{"UnadjustedDepreciationAtTheLimit", 2, newDecliningBalance([](AssetRecord& a) {
+                      a.KISOKIN = Amount::fromUnits(INT64_MAX / 2);
+                      a.SYOURITU = Rate{2, 0};
+                  }),
+                  "", "2600", "922337203685477"},
+        RangeCase{"UnadjustedDepreciationAboveTheLimit", 2, newDecliningBalance([](AssetRecord& a) {
+                      a.KISOKIN = Amount::fromUnits(INT64_MAX / 2 + 1);
+                      a.SYOURITU = Rate{2, 0};
+                  }),
+                  "償却基礎金額×償却率（調整前償却額）", "", ""},
+        RangeCase{"CostLessAdjustedCostAboveTheLimit", 2, transitionTo200([](AssetRecord& a) {
+                      a.SYUTOKIN = kLargest;
+                      a.SYUTOKUKAGAKUCHOSEI = -kUnit;
+                  }),
+                  "取得価額と取得価額調整額の差", "", ""},
+        RangeCase{"CostLessGuaranteeAtTheLimit", 3, leaseAsset([](AssetRecord& a) {
+                      a.SYUTOKIN = kLargest - kUnit;
+                      a.ZANKAHOSYOUGAKU = -kUnit;
+                  }),
+                  "", "1900", "922337203685478"},
+        RangeCase{"CostLessGuaranteeAboveTheLimit", 3, leaseAsset([](AssetRecord& a) {
+                      a.SYUTOKIN = kLargest;
+                      a.ZANKAHOSYOUGAKU = -kUnit;
+                  }),
+                  "取得価額から残価保証額を引いた額"}),
+    test::ParamName());
+
+// 24 lump-sum assets of 99,999,999,999,999.9999 yen used to total
+// 555,325,592,629,045 yen; the tenth asset takes the sum out of the range.
+TEST(ScheduleRowsTest, LumpSumTotalNamesTheAssetThatTakesItOutOfTheRange)
+{
+    Amount total;
+    AssetRecord asset = lumpSumAsset();
+    asset.KISOKIN = *Amount::parse("99999999999999.9999");
+    try {
+        for (asset.KANRI = 1; asset.KANRI <= 24; ++asset.KANRI) {
+            total = AddToLumpSumTotal(total, asset);
+        }
+        ADD_FAILURE() << "the total did not overflow: " << total.toText();
+    } catch (const EDataExportError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "管理番号 10 の資産で、一括償却資産の償却基礎金額の合計が扱える金額の範囲を超え"
+                  "ました。");
+        EXPECT_EQ(error.Code(), EDataExportError::ErrorCode::AmountOutOfRange);
+        EXPECT_EQ(total.units(), 9 * asset.KISOKIN.units());
+    }
+}
 
 // --- Element lists ------------------------------------------------------------
 

@@ -8,11 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "common/ComDataExp/TMojiBunkatu.h"
 #include "common/Cp932.h"
 #include "common/StringUtils.h"
+#include "common/TMojiBunkatu.h"
 #include "common/TextHelpers.h"
-#include "common/uAccClasses/TMojiBunkatu.h"
 
 namespace {
 
@@ -107,7 +106,7 @@ void fitting(std::string_view text, int width)
 
 void byLength(std::string_view text, int width)
 {
-    uAccClasses::TMojiBunkatu splitter;
+    TMojiBunkatu splitter;
     splitter.SplitByLength(text, width);
     check(splitter.Count() >= 1);
     const std::string whole = cp932::fromUtf8Lenient(text);
@@ -126,15 +125,12 @@ void byLength(std::string_view text, int width)
 
 void delimited(std::string_view text, char delimiter)
 {
-    ComDataExp::TMojiBunkatu exporter(delimiter);
-    uAccClasses::TMojiBunkatu accounting(delimiter);
-    exporter.Split(text);
-    accounting.Split(text);
-    check(exporter.Count() >= 1);
-    check(exporter.Items() == accounting.Items());
-    check(exporter.Item(exporter.Count()).empty());
+    TMojiBunkatu splitter(delimiter);
+    splitter.Split(text);
+    check(splitter.Count() >= 1);
+    check(splitter.Item(splitter.Count()).empty());
     if (text.find('"') == std::string_view::npos) {
-        for (const auto& item : exporter.Items()) {
+        for (const auto& item : splitter.Items()) {
             for (char c : item) {
                 check(static_cast<unsigned char>(c) > 0x20);
                 check(c != delimiter || static_cast<unsigned char>(c) >= 0x80);

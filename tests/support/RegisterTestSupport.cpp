@@ -75,7 +75,7 @@ std::string RegisterTest::exportFile(const std::string& komonsaki)
     return writer.SaveToBytes();
 }
 
-std::string RegisterTest::buildData(std::int32_t& result)
+std::string RegisterTest::buildData(DataLoadResult& result)
 {
     TXmlSaveDoc writer("1.0", "Shift_JIS", "");
     writer.AddRootNode("REPORT", "");

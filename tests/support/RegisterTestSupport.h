@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "extraction/TZaimuDataLoad.h"
 #include "support/SettingsTestSupport.h"
 
 namespace rendo::test {
@@ -33,7 +34,7 @@ protected:
 
     // A document with only REPORT, then the builder's DATA; the builder's
     // result in result.
-    std::string buildData(std::int32_t& result);
+    std::string buildData(DataLoadResult& result);
 
 private:
     std::map<std::string, std::optional<std::string>> m_savedEnvironment;

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "common/ComDataExp/TMojiBunkatu.h"
+#include "common/TMojiBunkatu.h"
 
 namespace rendo {
 namespace {
@@ -29,7 +29,7 @@ std::int64_t numberOr(std::string_view text, std::int64_t fallback)
 
 std::int64_t VersionNumber(std::string_view version)
 {
-    ComDataExp::TMojiBunkatu parts('.');
+    TMojiBunkatu parts('.');
     parts.Split(version);
     std::array<int, 3> numbers{};
     if (parts.Count() >= 1 && parts.Count() <= 3) {

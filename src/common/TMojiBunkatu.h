@@ -4,12 +4,12 @@
 #include <string_view>
 #include <vector>
 
-namespace rendo::uAccClasses {
+namespace rendo {
 
 using TMojiArray = std::vector<std::string>;
 
-// The accounting classes' text splitter: delimited items, or pieces of a
-// fixed CP932 width for the narrow name fields of the tax forms.
+// Text splitter: delimited items (the start-up splits "8.0.0" at "."), or
+// pieces of a fixed CP932 width for the narrow name fields of the tax forms.
 class TMojiBunkatu {
 public:
     explicit TMojiBunkatu(char delimiter = ',') : m_delimiter(delimiter) {}
@@ -45,4 +45,4 @@ private:
     TMojiArray m_items;
 };
 
-}  // namespace rendo::uAccClasses
+}  // namespace rendo

@@ -1,9 +1,9 @@
-#include "common/uAccClasses/TMojiBunkatu.h"
+#include "common/TMojiBunkatu.h"
 
 #include "common/Cp932.h"
 #include "common/StringUtils.h"
 
-namespace rendo::uAccClasses {
+namespace rendo {
 
 void TMojiBunkatu::Split(std::string_view text)
 {
@@ -47,4 +47,4 @@ std::string TMojiBunkatu::Item(int index) const
     return m_items[static_cast<std::size_t>(index)];
 }
 
-}  // namespace rendo::uAccClasses
+}  // namespace rendo
