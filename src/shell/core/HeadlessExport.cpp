@@ -193,9 +193,10 @@ HeadlessExit runWithExporter(THojinZeiGenkaDataExport& exporter,
         return HeadlessExit::Failed;
     }
     const std::string documentsFolder = GetDocumentsFolder();
-    if (!options.outputFile.empty()) {
-        // A command-line user means the current folder.
-        exporter.ExportFile = platform::absolutePath(options.outputFile);
+    if (const std::string& text = options.outputFile; !text.empty()) {
+        // A command-line user means the current folder, for a bare name too.
+        exporter.ExportFile =
+            text.find(platform::pathDelimiter) == std::string::npos ? "./" + text : text;
     }
     if (!acceptOutputFile(exporter, documentsFolder)) {
         return HeadlessExit::Failed;
