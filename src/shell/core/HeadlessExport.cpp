@@ -143,6 +143,13 @@ bool connectData(Session& session, const TComDataExport& exporter, const std::st
     return false;
 }
 
+// Between the steps before the export: a stop asked for during the start-up,
+// the logon or the connection ends the run there.
+void stopPoint()
+{
+    const StopPoints check;
+}
+
 HeadlessExit exitOf(ExportResult result)
 {
     switch (result) {
@@ -163,12 +170,14 @@ HeadlessExit runLoggedOn(Session& session, THojinZeiGenkaDataExport& exporter,
                          std::ostream& out)
 {
     TDM& module = session.module();
+    stopPoint();
     if (!session.loadOperatorSettings()) {
         return HeadlessExit::Failed;
     }
     if (!connectData(session, exporter, dataFolderOf(options))) {
         return HeadlessExit::Failed;
     }
+    stopPoint();
     ConnectedDataInfoRec& info = ConnectedDataInfo();
     if (!fnGetAccInfo(module, info)) {
         return HeadlessExit::Failed;
@@ -206,6 +215,7 @@ HeadlessExit runWithExporter(THojinZeiGenkaDataExport& exporter,
     }
     ApplicationState().AppDisplayName = kProgramName;
 
+    stopPoint();
     TDM& module = DM();
     const DataCheckHookScope dataCheck(module);
     Session session(module);
