@@ -328,16 +328,6 @@ TEST_F(HeadlessExportTest, APasswordOnTheCommandLineIsRefused)
     EXPECT_FALSE(fs::exists(m_work / "x.xml"));
 }
 
-// Enough "../" to climb from any working folder to the root.
-std::string upToTheRoot()
-{
-    std::string text;
-    for (int i = 0; i < 64; ++i) {
-        text += "../";
-    }
-    return text;
-}
-
 // A remembered file given relative to another run's folder must not slip
 // past the root check.
 TEST_F(HeadlessExportTest, ARememberedRelativeFileIsCheckedWhereItResolves)
@@ -346,7 +336,8 @@ TEST_F(HeadlessExportTest, ARememberedRelativeFileIsCheckedWhereItResolves)
     const std::string before = test::readFile(solteza);
     {
         IniFile settings(solteza);
-        settings.writeString("RENKETUNOUZEI_G", "EXPORTFILE", upToTheRoot() + "rendo-escape.xml");
+        settings.writeString("RENKETUNOUZEI_G", "EXPORTFILE",
+                             test::upToTheRoot() + "rendo-escape.xml");
         ASSERT_TRUE(settings.flush()) << settings.errorString();
     }
     const ProgramRun result = runAs("10", 1, "");

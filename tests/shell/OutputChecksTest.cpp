@@ -5,6 +5,7 @@
 #include <string>
 
 #include "database/DatabaseTestSupport.h"
+#include "shell/ShellTestSupport.h"
 #include "shell/core/OutputChecks.h"
 #include "support/ParamName.h"
 
@@ -28,16 +29,6 @@ std::string withFolder(std::string text, const std::string& folder)
 {
     for (auto at = text.find("{tmp}"); at != std::string::npos; at = text.find("{tmp}")) {
         text.replace(at, 5, folder);
-    }
-    return text;
-}
-
-// Enough "../" to climb from any working folder to the root.
-std::string upToTheRoot()
-{
-    std::string text;
-    for (int i = 0; i < 64; ++i) {
-        text += "../";
     }
     return text;
 }
@@ -86,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "{tmp}/real/../../../../../../../../../"
                         "../../../../../../escape.xml",
                         OutputProblem::DirectlyInRoot, "/escape.xml"},
-        OutputCheckCase{"ClimbsToTheRootRelatively", upToTheRoot() + "escape.xml",
+        OutputCheckCase{"ClimbsToTheRootRelatively", test::upToTheRoot() + "escape.xml",
                         OutputProblem::DirectlyInRoot, "/escape.xml"},
         OutputCheckCase{"ThroughALinkToTheRoot", "{tmp}/toRoot/escape.xml",
                         OutputProblem::DirectlyInRoot, "/escape.xml"},

@@ -84,6 +84,15 @@ long long queryNumber(const std::string& databaseFile, const std::string& sql)
     return value;
 }
 
+std::string upToTheRoot()
+{
+    std::string text;
+    for (int i = 0; i < 64; ++i) {
+        text += "../";
+    }
+    return text;
+}
+
 std::string readFile(const std::filesystem::path& file)
 {
     std::ifstream in(file, std::ios::binary);

@@ -51,6 +51,9 @@ ProgramRun runExportProgramAndSignal(
     const std::vector<std::pair<std::string, std::string>>& environment,
     const std::vector<std::string>& arguments, const std::string& marker, int signalNumber);
 
+// Enough "../" to climb from any working folder to the root.
+std::string upToTheRoot();
+
 std::string readFile(const std::filesystem::path& file);
 void writeFile(const std::filesystem::path& file, const std::string& bytes);
 
