@@ -498,7 +498,9 @@ TEST_P(HeadlessStopTest, EndsCleanlyWithTheConventionalStatus)
     EXPECT_EQ(result.status, c.status) << result.err;
     EXPECT_TRUE(contains(result.err, "[エラー] 処理を中断しました。")) << result.err;
     EXPECT_FALSE(contains(result.err, "中間ファイルの作成に失敗しました。")) << result.err;
-    EXPECT_EQ(test::readFile(work / "out.xml"), "earlier run");
+    // A replaced file is tens of megabytes: only its size is worth printing.
+    const std::string after = test::readFile(work / "out.xml");
+    EXPECT_TRUE(after == "earlier run") << "the file now has " << after.size() << " bytes";
     EXPECT_EQ(sample::test::folderListing(work), before);
     EXPECT_EQ(test::queryNumber(
                   s_site->layout().systemDatabase,
