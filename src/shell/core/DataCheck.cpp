@@ -76,11 +76,15 @@ std::int32_t CheckDataSet(TDM& module, const std::string& host, const std::strin
                         "して下さい。\r"
                         "ご不明な点がございましたら、お問い合わせ先をご確認の上ご連絡下さい。");
         }
+        // The marks are a courtesy to the next user of the data list; one
+        // that cannot be made does not keep the other from being made.
         try {
             markInDataList(module, folder);
+        } catch (const std::exception&) {
+        }
+        try {
             markInDataInformation(folder);
         } catch (const std::exception&) {
-            // The marking is a courtesy to the next user of the data list.
         }
     }
     return sound ? 1 : 0;
