@@ -3,8 +3,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <ctime>
-
 #include "common/StopRequest.h"
 
 namespace rendo::platform {
@@ -47,20 +45,23 @@ StopSignals::StopSignals()
 
 StopSignals::~StopSignals()
 {
+    // Woken by a signal of the set sent to the watcher alone, which it then
+    // takes as the word to leave.
     m_leaving = true;
+    pthread_kill(m_watcher.native_handle(), SIGTERM);
     m_watcher.join();
 }
 
 void StopSignals::watch()
 {
     const sigset_t set = stopSet();
-    // A short wait lets the destructor end the watcher without sending a
-    // signal of its own.
-    const timespec pause{0, 100'000'000};
-    while (!m_leaving) {
-        const int signalNumber = sigtimedwait(&set, nullptr, &pause);
-        if (signalNumber < 0) {
-            continue;  // EAGAIN (no signal yet) or EINTR
+    for (;;) {
+        int signalNumber = 0;
+        if (sigwait(&set, &signalNumber) != 0) {
+            continue;
+        }
+        if (m_leaving) {
+            return;
         }
         if (stopSignal() != 0) {
             dieBy(signalNumber);

@@ -19,8 +19,8 @@ namespace rendo::platform {
 class StopSignals {
 public:
     StopSignals();
-    // Stops the watcher; the signals stay blocked (a signal after this point
-    // stays pending until the process ends).
+    // Stops the watcher at once; the signals stay blocked (a signal after
+    // this point stays pending until the process ends).
     ~StopSignals();
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;

@@ -83,5 +83,18 @@ TEST(StopSignalsThreadTest, ThreadsStartedLaterNeverTakeTheSignals)
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// The watcher is woken to leave with a signal of its set: that is no stop.
+TEST(StopSignalsThreadTest, LeavingIsNoStopRequest)
+{
+    const int status = inChild([] {
+        {
+            const StopSignals stopSignals;
+        }
+        return stopSignal() == 0 ? 0 : 1;
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 }  // namespace
 }  // namespace rendo::platform
