@@ -26,6 +26,13 @@ inline constexpr std::string_view kDefaultDbPassword = "tormip";
 
 }  // namespace settings
 
+// Keeps a copy of the settings file beside it before it is written afresh:
+// "<file>.bak", or "<file>.bak2", "<file>.bak3", ... when earlier copies
+// exist (an earlier copy is never replaced). The copy has the file's bytes
+// and permissions and is synced to disk. Answers the copy's path; empty with
+// errorText filled when no copy could be made.
+std::string keepSettingsBackup(const std::string& file, std::string& errorText);
+
 // The database user of a connection section, upper-cased; the default account
 // when the key is missing.
 std::string ReadDbUser(const IniFile& file, std::string_view section);

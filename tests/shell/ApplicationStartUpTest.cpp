@@ -141,6 +141,43 @@ TEST_F(StartUpTest, RewritesAnEmptyLocalSection)
     EXPECT_EQ(ApplicationState().DbPassword, "tormip");
 }
 
+// A settings file that has lost its LOCAL section (garbage, a truncated
+// copy) is rewritten from the defaults only after a copy of it was kept;
+// earlier copies stay as they are.
+TEST_F(StartUpTest, AGarbledSettingsFileIsKeptBesideTheNewOne)
+{
+    const std::string garbled = "\x81\x01[LOC\r\nSERVER HOSTNAME=srv\r\n\xff\xfe";
+    writeBytes(settingsFile(), garbled);
+    InitApplicationFolders();
+    const fs::path backup = dataRoot() / "ndzaimu.ini.bak";
+    EXPECT_EQ(readBytes(backup), garbled);
+    EXPECT_NE(readBytes(settingsFile()).find("[LOCAL]\r\n"), std::string::npos);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].kind, MessageKind::Warning);
+    EXPECT_NE(messages.shown()[0].text.find(backup.string()), std::string::npos)
+        << messages.shown()[0].text;
+
+    // Garbled again: a second copy, the first one untouched.
+    const std::string again = "[SERVER]\r\nHOSTNAME=other\r\n";
+    writeBytes(settingsFile(), again);
+    messages.clear();
+    InitApplicationFolders();
+    EXPECT_EQ(readBytes(backup), garbled);
+    EXPECT_EQ(readBytes(dataRoot() / "ndzaimu.ini.bak2"), again);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_NE(messages.shown()[0].text.find("ndzaimu.ini.bak2"), std::string::npos);
+}
+
+// A blank file holds nothing to keep.
+TEST_F(StartUpTest, ABlankSettingsFileIsFilledWithoutACopy)
+{
+    writeBytes(settingsFile(), "\r\n  \r\n");
+    InitApplicationFolders();
+    EXPECT_FALSE(fs::exists(dataRoot() / "ndzaimu.ini.bak"));
+    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_NE(readBytes(settingsFile()).find("[LOCAL]\r\n"), std::string::npos);
+}
+
 struct SettingsCase {
     std::string name;
     std::uint8_t serverMode;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -326,6 +327,192 @@ TEST_F(HeadlessExportTest, APasswordOnTheCommandLineIsRefused)
     EXPECT_EQ(result.status, 2);
     EXPECT_FALSE(fs::exists(m_work / "x.xml"));
 }
+
+// A remembered file given relative to another run's folder must not slip
+// past the root check.
+TEST_F(HeadlessExportTest, ARememberedRelativeFileIsCheckedWhereItResolves)
+{
+    const std::string solteza = layout().iniDir + "/Solteza.ini";
+    const std::string before = test::readFile(solteza);
+    {
+        IniFile settings(solteza);
+        settings.writeString("RENKETUNOUZEI_G", "EXPORTFILE",
+                             test::upToTheRoot() + "rendo-escape.xml");
+        ASSERT_TRUE(settings.flush()) << settings.errorString();
+    }
+    const ProgramRun result = runAs("10", 1, "");
+    test::writeFile(solteza, before);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_TRUE(
+        contains(result.err, "ｼｽﾃﾑﾄﾞﾗｲﾌﾞ(/)直下にﾌｧｲﾙは指定できません。\n/rendo-escape.xml"))
+        << result.err;
+    EXPECT_FALSE(fs::exists("/rendo-escape.xml"));
+}
+
+struct NoFileNameCase {
+    std::string name;
+    std::string output;
+
+    friend void PrintTo(const NoFileNameCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class HeadlessNoFileNameTest : public HeadlessExportTest,
+                               public ::testing::WithParamInterface<NoFileNameCase> {};
+
+TEST_P(HeadlessNoFileNameTest, IsRefusedBeforeTheLogon)
+{
+    const ProgramRun result = runAs("10", 1, GetParam().output);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_TRUE(contains(result.err, "中間ﾌｧｲﾙが指定されていません。")) << result.err;
+    EXPECT_TRUE(result.out.empty()) << result.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HeadlessNoFileNameTest,
+                         ::testing::Values(NoFileNameCase{"EndsWithADelimiter", "sub/"},
+                                           NoFileNameCase{"ParentFolder", "sub/.."}),
+                         test::ParamName());
+
+TEST_F(HeadlessExportTest, AnEndlessPasswordFileEndsAtOnce)
+{
+    const ProgramRun result =
+        run({"--operator", "10", "--password-file", "/dev/zero", layout().dataFolder(1), "x.xml"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_TRUE(contains(result.err, "4096 バイトを超えています")) << result.err;
+    EXPECT_FALSE(fs::exists(m_work / "x.xml"));
+}
+
+// With the data check on (the installation's default), a company database
+// that fails to attach for another reason than a missing file is validated
+// and, when damaged, marked in the data list and its data information,
+// without a message of its own; with the check off it is left alone.
+TEST_F(HeadlessExportTest, ADamagedDataSetIsMarkedWhenTheDataCheckIsOn)
+{
+    const std::string database = layout().companyDatabase(2);
+    const std::string informationFile = layout().dataFolder(2) + "/ndacc.ini";
+    const std::string soundBytes = test::readFile(database);
+    const std::string informationBytes = test::readFile(informationFile);
+    std::string damaged = soundBytes;
+    for (std::size_t i = 0; i < 1024; ++i) {
+        damaged[i] = static_cast<char>(0x5A);
+    }
+    const auto dataStatus = [&] {
+        return test::queryNumber(layout().systemDatabase,
+                                 "SELECT DATA_STATUS FROM DATALIST WHERE REC = 2");
+    };
+    const auto informationStatus = [&] {
+        return IniFile(informationFile).readInteger("DATASTS", "STATUS", 0);
+    };
+    const auto restore = [&] {
+        test::writeFile(database, soundBytes);
+        test::writeFile(informationFile, informationBytes);
+        test::runSql(layout().systemDatabase, "UPDATE DATALIST SET DATA_STATUS = 0 WHERE REC = 2");
+    };
+    ASSERT_EQ(dataStatus(), 0);
+
+    test::writeFile(database, damaged);
+    const ProgramRun checked = runAs("10", 2, "out.xml");
+    EXPECT_EQ(checked.status, 2);
+    EXPECT_TRUE(contains(checked.err, "データの接続に失敗しました。")) << checked.err;
+    EXPECT_FALSE(contains(checked.err, "データ検証の結果")) << checked.err;
+    EXPECT_EQ(dataStatus(), 1);
+    EXPECT_EQ(informationStatus(), 10);
+    EXPECT_EQ(logonRecords(), 0);
+    restore();
+
+    // The installation-wide setting (operator 9999 of the group) turned off.
+    test::runSql(layout().systemDatabase, "UPDATE SYSREG SET STEXT = '0' WHERE OPCODE = 100009999");
+    test::writeFile(database, damaged);
+    const ProgramRun unchecked = runAs("10", 2, "out.xml");
+    EXPECT_EQ(unchecked.status, 2);
+    EXPECT_EQ(dataStatus(), 0);
+    EXPECT_EQ(informationStatus(), 1);
+    restore();
+    test::runSql(layout().systemDatabase, "UPDATE SYSREG SET STEXT = '1' WHERE OPCODE = 100009999");
+}
+
+// Once the file is written, a failing close-down no longer fails the run:
+// its report is a warning and the status stays "written".
+TEST_F(HeadlessExportTest, AFailedCloseDownAfterTheFileIsAWarning)
+{
+    test::runSql(layout().systemDatabase, "CREATE EXCEPTION RENDO_TEST_KEEP 'kept'");
+    test::runSql(layout().systemDatabase,
+                 "CREATE TRIGGER RENDO_TEST_KEEP_LOGON FOR LOGONUSERLIST BEFORE DELETE AS "
+                 "BEGIN EXCEPTION RENDO_TEST_KEEP; END");
+    const ProgramRun result = runAs("10", 1, "kept.xml");
+    test::runSql(layout().systemDatabase, "DROP TRIGGER RENDO_TEST_KEEP_LOGON");
+    test::runSql(layout().systemDatabase, "DROP EXCEPTION RENDO_TEST_KEEP");
+    test::runSql(layout().systemDatabase, "DELETE FROM LOGONUSERLIST");
+
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(test::readFile(m_work / "kept.xml").rfind(kDeclaration, 0), 0u);
+    EXPECT_TRUE(contains(result.err, "[警告]\nログイン情報の削除に失敗しました。")) << result.err;
+    EXPECT_TRUE(contains(result.err, "[警告] 中間ファイルは作成されましたが")) << result.err;
+    EXPECT_FALSE(contains(result.err, "[エラー]")) << result.err;
+}
+
+struct StopCase {
+    std::string name;
+    int signalNumber;
+    int status;
+
+    friend void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
+};
+
+// A register large enough that the export is still building when the
+// signal arrives, right after the summary.
+class HeadlessStopTest : public ::testing::TestWithParam<StopCase> {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_folder = std::make_unique<rendo::test::TemporaryFolder>();
+        s_site = std::make_unique<test::SampleSite>(s_folder->path() / "site", 1, 20000);
+        test::writeFile(s_folder->path() / "admin.pw", "admin\n");
+    }
+    static void TearDownTestSuite()
+    {
+        s_site.reset();
+        s_folder.reset();
+    }
+
+    static std::unique_ptr<rendo::test::TemporaryFolder> s_folder;
+    static std::unique_ptr<test::SampleSite> s_site;
+};
+
+std::unique_ptr<rendo::test::TemporaryFolder> HeadlessStopTest::s_folder;
+std::unique_ptr<test::SampleSite> HeadlessStopTest::s_site;
+
+TEST_P(HeadlessStopTest, EndsCleanlyWithTheConventionalStatus)
+{
+    const StopCase& c = GetParam();
+    const fs::path work = s_folder->path() / c.name;
+    fs::create_directories(work);
+    test::writeFile(work / "out.xml", "earlier run");
+    const auto before = sample::test::folderListing(work);
+
+    const ProgramRun result = test::runExportProgramAndSignal(
+        work, s_site->environment(),
+        {"--operator", "10", "--password-file", (s_folder->path() / "admin.pw").string(),
+         s_site->layout().dataFolder(1), "out.xml"},
+        "【中間ﾌｧｲﾙ】", c.signalNumber);
+
+    EXPECT_EQ(result.status, c.status) << result.err;
+    EXPECT_TRUE(contains(result.err, "[エラー] 処理を中断しました。")) << result.err;
+    EXPECT_FALSE(contains(result.err, "中間ファイルの作成に失敗しました。")) << result.err;
+    // A replaced file is tens of megabytes: only its size is worth printing.
+    const std::string after = test::readFile(work / "out.xml");
+    EXPECT_TRUE(after == "earlier run") << "the file now has " << after.size() << " bytes";
+    EXPECT_EQ(sample::test::folderListing(work), before);
+    EXPECT_EQ(test::queryNumber(
+                  s_site->layout().systemDatabase,
+                  "SELECT COUNT(*) FROM LOGONUSERLIST WHERE OPCODE = " + std::string(kLogonKey)),
+              0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, HeadlessStopTest,
+                         ::testing::Values(StopCase{"Terminate", SIGTERM, 143},
+                                           StopCase{"Interrupt", SIGINT, 130},
+                                           StopCase{"HangUp", SIGHUP, 129}),
+                         test::ParamName());
 
 // The client installation: the same data sets served by a database server
 // of the test's own, which is stopped for the last run.

@@ -43,6 +43,17 @@ ProgramRun runExportProgram(const std::filesystem::path& folder,
                             const std::vector<std::pair<std::string, std::string>>& environment,
                             const std::vector<std::string>& arguments);
 
+// Runs it the same way, sends signalNumber as soon as its standard output
+// holds marker, and waits for its end. A program killed by a signal gets the
+// status minus the signal's number.
+ProgramRun runExportProgramAndSignal(
+    const std::filesystem::path& folder,
+    const std::vector<std::pair<std::string, std::string>>& environment,
+    const std::vector<std::string>& arguments, const std::string& marker, int signalNumber);
+
+// Enough "../" to climb from any working folder to the root.
+std::string upToTheRoot();
+
 std::string readFile(const std::filesystem::path& file);
 void writeFile(const std::filesystem::path& file, const std::string& bytes);
 

@@ -60,6 +60,31 @@ void writeInitialSettings()
     }
 }
 
+// A settings file that has text but no LOCAL line is garbled, not new: the
+// user's other settings are kept in a copy beside it before the initial
+// settings replace its sections, and the user is told where. Without the copy
+// the file is not touched and the start-up ends.
+void keepGarbledSettings(const IniFile& file)
+{
+    if (!file.hasReadError() && file.toBytes().find_first_not_of(" \t\r\n") == std::string::npos) {
+        return;
+    }
+    std::string errorText;
+    const std::string backup = keepSettingsBackup(file.fileName(), errorText);
+    if (backup.empty()) {
+        showMessage(MessageKind::Error,
+                    "設定ファイル(" + file.fileName() +
+                        ")を読み取れませんでした。\r"
+                        "控えを作成できないため、ファイルはそのままにします。\r" +
+                        errorText);
+        throw StartUpError(initialSettingsFailure());
+    }
+    showMessage(MessageKind::Warning, "設定ファイル(" + file.fileName() +
+                                          ")を読み取れなかったため、初期設定で作り直しました。\r"
+                                          "元のファイルは次の名前で残しています。\r" +
+                                          backup);
+}
+
 // Every line of a section reads "Name=Value", so its text is blank only when
 // it has no line.
 bool localSectionEmpty(const IniFile& file)
@@ -86,6 +111,7 @@ void loadSettings()
         }
         IniFile file(state.AppIniFile);
         if (localSectionEmpty(file)) {
+            keepGarbledSettings(file);
             writeInitialSettings();
             file = IniFile(state.AppIniFile);
         }

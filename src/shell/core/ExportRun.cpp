@@ -1,5 +1,6 @@
 #include "shell/core/ExportRun.h"
 
+#include "common/StopRequest.h"
 #include "common/UserMessages.h"
 #include "export/EDataExportError.h"
 #include "export/TComDataExport.h"
@@ -8,21 +9,24 @@
 
 namespace rendo {
 
-std::int32_t RunExport(TComDataExport& exporter, const std::string& documentsFolder)
+ExportResult RunExport(TComDataExport& exporter, const std::string& documentsFolder)
 {
-    std::int32_t result = export_result::kFailed;
+    ExportResult result = ExportResult::Failed;
     try {
+        const StopPoints stopPoints;
         TXmlSaveDoc writer("1.0", "Shift_JIS", "");
         exporter.WriteHeaderNode(writer);
         exporter.WriteBasicNode(writer);
         exporter.ExportData(writer);
+        // The last chance to stop before the old file is replaced.
+        throwIfStopRequested();
         writer.SaveToFile(OutputFilePath(exporter.ExportFile, documentsFolder));
-        result = export_result::kWritten;
+        result = ExportResult::Written;
     } catch (const EDataExportError& error) {
         const std::string text = std::string(error.what()) + "\r" + error.Detail() + "\r";
         if (error.isNotice()) {
             showMessage(MessageKind::Information, text);
-            result = export_result::kNotice;
+            result = ExportResult::Notice;
         } else {
             showMessage(MessageKind::Error, text);
         }

@@ -7,18 +7,22 @@ namespace rendo {
 
 class TComDataExport;
 
-// What RunExport answers.
-namespace export_result {
-inline constexpr std::int32_t kWritten = 1;
-inline constexpr std::int32_t kNotice = 3;
-inline constexpr std::int32_t kFailed = 4;
-}  // namespace export_result
+// What RunExport answers, numbered as the wizard's finish step reads them.
+enum class ExportResult : std::int32_t {
+    Written = 1,
+    // The exporter stopped with a notice (shown as information).
+    Notice = 3,
+    Failed = 4,
+};
 
 // Builds the intermediate file in memory (head, BASIC, DATA) and saves it
-// only when all of it was built: 1 written; 3 the exporter stopped with a
-// notice (shown as information); 4 failed, the exporter's error or the
-// failure to save shown as an error. An existing file is left as it was
+// only when all of it was built: Written; Notice when the exporter stopped
+// with a notice (shown as information); Failed with the exporter's error or
+// the failure to save shown as an error. An existing file is left as it was
 // unless the run writes it whole.
-std::int32_t RunExport(TComDataExport& exporter, const std::string& documentsFolder);
+//
+// Building and saving are stop points: a stop request ends the run with
+// StopRequested, and the file is left as it was.
+ExportResult RunExport(TComDataExport& exporter, const std::string& documentsFolder);
 
 }  // namespace rendo

@@ -1,27 +1,26 @@
 #include "shell/core/HeadlessExport.h"
 
-#include <cerrno>
-#include <cstring>
 #include <exception>
-#include <fstream>
-#include <memory>
+#include <optional>
 #include <ostream>
 
 #include "common/ApplicationProfile.h"
 #include "common/ApplicationState.h"
+#include "common/StopRequest.h"
 #include "common/UserMessages.h"
 #include "database/CompanySettings.h"
 #include "database/ConnectedDataInfo.h"
-#include "database/LogonCheck.h"
-#include "database/OperatorSettings.h"
 #include "database/TDM.h"
 #include "export/TComDataExport.h"
 #include "extraction/THojinZeiGenkaDataExport.h"
 #include "platform/Paths.h"
 #include "platform/SpecialFolders.h"
 #include "shell/core/ApplicationStartUp.h"
+#include "shell/core/DataCheck.h"
 #include "shell/core/ExportRun.h"
+#include "shell/core/OutputChecks.h"
 #include "shell/core/SelectionHandOver.h"
+#include "shell/core/Session.h"
 #include "shell/core/Summary.h"
 #include "shell/core/VersionCompare.h"
 
@@ -34,6 +33,27 @@ void showError(std::string_view text)
 {
     showMessage(MessageKind::Error, text);
 }
+
+// Passes every message on, errors as warnings: once the file is written,
+// what goes wrong in the close-down no longer fails the run.
+class ErrorsAsWarnings final : public UserMessages {
+public:
+    ErrorsAsWarnings() : m_next(userMessages()) { m_previous = setUserMessages(this); }
+    ~ErrorsAsWarnings() override { setUserMessages(m_previous); }
+    ErrorsAsWarnings(const ErrorsAsWarnings&) = delete;
+    ErrorsAsWarnings& operator=(const ErrorsAsWarnings&) = delete;
+
+    MessageResult show(MessageKind kind, std::string_view text, MessageButtons buttons,
+                       std::string_view caption) override
+    {
+        return m_next.show(kind == MessageKind::Error ? MessageKind::Warning : kind, text, buttons,
+                           caption);
+    }
+
+private:
+    UserMessages& m_next;
+    UserMessages* m_previous = nullptr;
+};
 
 // The profile beside the program, as the wizard loads it at creation.
 bool loadProfile(const std::string& executablePath)
@@ -69,17 +89,25 @@ bool checkProductVersion(const TComDataExport& exporter)
     return false;
 }
 
-// The output-file checks of the wizard's file page, without its buttons.
-bool checkOutputFile(const std::string& exportFile)
+// The file page's checks, worded for the command line. The exporter keeps
+// the checked path, so that the run writes where the check looked.
+bool acceptOutputFile(TComDataExport& exporter, const std::string& documentsFolder)
 {
-    if (exportFile.empty() || exportFile.back() == platform::pathDelimiter) {
-        showError("中間ﾌｧｲﾙが指定されていません。\rOUTPUT_FILE を指定してください。");
-        return false;
+    const OutputCheck check = checkOutputFile(exporter.ExportFile, documentsFolder);
+    switch (check.problem) {
+        case OutputProblem::NoFileName:
+            showError("中間ﾌｧｲﾙが指定されていません。\rOUTPUT_FILE を指定してください。");
+            return false;
+        case OutputProblem::DirectlyInRoot:
+            showError("ｼｽﾃﾑﾄﾞﾗｲﾌﾞ(/)直下にﾌｧｲﾙは指定できません。\r" + check.path);
+            return false;
+        case OutputProblem::None:
+            break;
     }
-    const auto at = exportFile.rfind(platform::pathDelimiter);
-    if (at == 0) {
-        showError("ｼｽﾃﾑﾄﾞﾗｲﾌﾞ(/)直下にﾌｧｲﾙは指定できません。");
-        return false;
+    // A bare name stays one: it lies in the documents folder wherever the
+    // next run starts.
+    if (exporter.ExportFile.find(platform::pathDelimiter) != std::string::npos) {
+        exporter.ExportFile = check.path;
     }
     return true;
 }
@@ -93,225 +121,148 @@ std::string dataFolderOf(const HeadlessExportOptions& options)
     return platform::ExcludeTrailingDelimiter(folder);
 }
 
-// What the wizard's close-down does: release the data set with the close
-// recorded, remove the logon record, disconnect the system database.
-class Session {
-public:
-    explicit Session(TDM& module) : m_module(module) {}
-    ~Session() { closeDown(); }
-    Session(const Session&) = delete;
-    Session& operator=(const Session&) = delete;
-
-    void setLoggedOn() { m_loggedOn = true; }
-    void setDataConnected(bool connected) { m_dataConnected = connected; }
-
-    void releaseData()
-    {
-        m_module.AccDatDisconnect(ApplicationState().DataDir, true, false);
-        m_dataConnected = false;
-    }
-
-    void closeDown() noexcept
-    {
-        const TSystemDef& state = ApplicationState();
-        try {
-            if (m_dataConnected) {
-                if (!m_module.IBDatabaseDAT().isConnected()) {
-                    m_module.fnAccDatConnected(state.HostName, state.DataDir, false);
-                }
-                m_module.AccDatDisconnect("", true, false);
-                m_dataConnected = false;
-            }
-            if (m_loggedOn) {
-                m_loggedOn = false;
-                if (m_module.IBDatabaseDEF().isConnected() ||
-                    m_module.fnAccDefConnected(state.HostName, 1)) {
-                    DeleteLogonInfo(m_module);
-                }
-                disconnectSystem();
-            }
-        } catch (const std::exception& error) {
-            showError(error.what());
-        }
-    }
-
-    void disconnectSystem() noexcept
-    {
-        try {
-            if (m_module.IBTransactionDEF().isActive()) {
-                m_module.IBTransactionDEF().commit();
-            }
-            if (m_module.IBDatabaseDEF().isConnected()) {
-                m_module.IBDatabaseDEF().detach();
-            }
-        } catch (const std::exception&) {
-            // Detaching gives the connection up even when the server did
-            // not answer; nothing is left to do.
-        }
-    }
-
-private:
-    TDM& m_module;
-    bool m_loggedOn = false;
-    bool m_dataConnected = false;
-};
-
-bool logOn(TDM& module, const HeadlessExportOptions& options)
+// The data selection's checks, worded for the command line.
+bool connectData(Session& session, const TComDataExport& exporter, const std::string& folder)
 {
-    const ConnectionKind kind =
-        options.client ? ConnectionKind::Client : ConnectionKind::StandAlone;
-    const LogonResult result = CheckLogon(module, kind, options.operatorCode, options.password);
-    if (result.outcome == LogonOutcome::Success) {
-        return true;
-    }
-    std::string text = LogonMessage(result, kind);
-    if (text.empty() && result.outcome == LogonOutcome::Unanswered) {
-        text = "ログイン処理に失敗しました。";
-    }
-    // A failure during the check has been reported already.
-    if (!text.empty()) {
-        showError(text);
+    switch (session.connectDataSet(folder, exporter.MinProgramVer)) {
+        case DataConnection::Connected:
+            return true;
+        case DataConnection::Failed:
+            showError("データの接続に失敗しました。");
+            return false;
+        case DataConnection::NoRights:
+            showError("このデータを扱う権限がありません。");
+            return false;
+        case DataConnection::OldDataVersion:
+            showError(
+                "このプログラムで処理できるデータバージョンに達していません。\r"
+                "データバージョン:" +
+                exporter.MinProgramVer + "以降のデータを選択して下さい。");
+            return false;
     }
     return false;
 }
 
-// Connects the data set and checks the operator's right to it and its
-// version, as the wizard does after the data selection.
-bool connectData(Session& session, TDM& module, const TComDataExport& exporter)
+// Between the steps before the export: a stop asked for during the start-up,
+// the logon or the connection ends the run there.
+void stopPoint()
 {
-    TSystemDef& state = ApplicationState();
-    state.DataVersion.clear();
-    const bool connected = module.fnAccDatConnected(state.HostName, state.DataDir, true);
-    session.setDataConnected(connected);
-    if (!connected) {
-        showError("データの接続に失敗しました。");
-        return false;
-    }
-    if (!HasDataRights(module)) {
-        showError("このデータを扱う権限がありません。");
-        session.releaseData();
-        return false;
-    }
-    state.DataVersion = fnGetDataBaseVer(module);
-    if (!CompareVersions(state.DataVersion, exporter.MinProgramVer)) {
-        showError(
-            "このプログラムで処理できるデータバージョンに達していません。\r"
-            "データバージョン:" +
-            exporter.MinProgramVer + "以降のデータを選択して下さい。");
-        session.releaseData();
-        return false;
-    }
-    return true;
+    const StopPoints check;
 }
 
-int exportStatus(std::int32_t result)
+HeadlessExit exitOf(ExportResult result)
 {
     switch (result) {
-        case export_result::kWritten:
+        case ExportResult::Written:
             showMessage(MessageKind::Information, "中間ファイルが作成されました。\r");
-            return headless_exit::kWritten;
-        case export_result::kNotice:
-            return headless_exit::kNotice;
-        default:
-            showError("中間ファイルの作成に失敗しました。\r");
-            return headless_exit::kFailed;
+            return HeadlessExit::Written;
+        case ExportResult::Notice:
+            return HeadlessExit::Notice;
+        case ExportResult::Failed:
+            break;
     }
+    showError("中間ファイルの作成に失敗しました。\r");
+    return HeadlessExit::Failed;
 }
 
-int runLoggedOn(Session& session, TDM& module, THojinZeiGenkaDataExport& exporter,
-                const HeadlessExportOptions& options, const std::string& documentsFolder,
-                std::ostream& out)
+HeadlessExit runLoggedOn(Session& session, THojinZeiGenkaDataExport& exporter,
+                         const HeadlessExportOptions& options, const std::string& documentsFolder,
+                         std::ostream& out)
 {
-    if (!fnGetSysDef(module)) {
-        return headless_exit::kFailed;
+    TDM& module = session.module();
+    stopPoint();
+    if (!session.loadOperatorSettings()) {
+        return HeadlessExit::Failed;
     }
-    LoadEraTable(module);
-
-    TSystemDef& state = ApplicationState();
-    state.DataDir = dataFolderOf(options);
-    if (!connectData(session, module, exporter)) {
-        return headless_exit::kFailed;
+    if (!connectData(session, exporter, dataFolderOf(options))) {
+        return HeadlessExit::Failed;
     }
+    stopPoint();
     ConnectedDataInfoRec& info = ConnectedDataInfo();
     if (!fnGetAccInfo(module, info)) {
-        return headless_exit::kFailed;
+        return HeadlessExit::Failed;
     }
+    const TSystemDef& state = ApplicationState();
     HandOverSelection(exporter, info, state.DataDir);
     for (const std::string& line : BuildSummary(exporter, info, false, documentsFolder)) {
         out << line << '\n';
     }
     out.flush();
-    return exportStatus(RunExport(exporter, documentsFolder));
+    return exitOf(RunExport(exporter, documentsFolder));
 }
 
-int runWithExporter(THojinZeiGenkaDataExport& exporter, const HeadlessExportOptions& options,
-                    std::ostream& out)
+HeadlessExit runWithExporter(THojinZeiGenkaDataExport& exporter,
+                             const HeadlessExportOptions& options, std::ostream& out)
 {
     if (exporter.TargetName.empty()) {
         showError("起動情報の初期化に失敗しました。アプリケーションを強制終了します。");
-        return headless_exit::kFailed;
+        return HeadlessExit::Failed;
     }
     if (!checkProductVersion(exporter)) {
-        return headless_exit::kFailed;
+        return HeadlessExit::Failed;
     }
     const std::string documentsFolder = platform::GetDocumentsFolder();
-    if (!options.outputFile.empty()) {
-        // A command-line user means the current folder.
-        exporter.ExportFile = platform::absolutePath(options.outputFile);
+    if (const std::string& text = options.outputFile; !text.empty()) {
+        // A command-line user means the current folder, for a bare name too.
+        exporter.ExportFile =
+            text.find(platform::pathDelimiter) == std::string::npos ? "./" + text : text;
     }
-    if (!checkOutputFile(exporter.ExportFile)) {
-        return headless_exit::kFailed;
+    if (!acceptOutputFile(exporter, documentsFolder)) {
+        return HeadlessExit::Failed;
     }
     if (!StartApplication()) {
-        return headless_exit::kFailed;
+        return HeadlessExit::Failed;
     }
     ApplicationState().AppDisplayName = kProgramName;
 
+    stopPoint();
     TDM& module = DM();
+    const DataCheckHookScope dataCheck(module);
     Session session(module);
-    if (!logOn(module, options)) {
-        session.disconnectSystem();
-        return headless_exit::kFailed;
+    const ConnectionKind kind =
+        options.client ? ConnectionKind::Client : ConnectionKind::StandAlone;
+    if (!session.logOn(kind, options.operatorCode, options.password)) {
+        return HeadlessExit::Failed;
     }
-    session.setLoggedOn();
-    return runLoggedOn(session, module, exporter, options, documentsFolder, out);
+    const HeadlessExit exit = runLoggedOn(session, exporter, options, documentsFolder, out);
+    if (exit == HeadlessExit::Written) {
+        const ErrorsAsWarnings warnings;
+        if (!session.closeDown()) {
+            showMessage(MessageKind::Warning,
+                        "中間ファイルは作成されましたが、終了処理の一部に失敗しました。");
+        }
+    }
+    return exit;
 }
 
 }  // namespace
 
-int RunHeadlessExport(const HeadlessExportOptions& options, std::ostream& out)
+int exitStatus(HeadlessExit exit, int stopSignal)
 {
-    int status = headless_exit::kFailed;
+    if (exit == HeadlessExit::Stopped) {
+        return 128 + stopSignal;
+    }
+    return static_cast<int>(exit);
+}
+
+HeadlessExit RunHeadlessExport(const HeadlessExportOptions& options, std::ostream& out)
+{
+    HeadlessExit exit = HeadlessExit::Failed;
     try {
         if (loadProfile(options.executablePath)) {
             THojinZeiGenkaDataExport exporter("", 0);
-            status = runWithExporter(exporter, options, out);
+            exit = runWithExporter(exporter, options, out);
         }
+    } catch (const StopRequested&) {
+        // The session has closed down on the way out.
+        showError(StopRequested::message());
+        exit = HeadlessExit::Stopped;
     } catch (const std::exception& error) {
         showError(error.what());
-        status = headless_exit::kFailed;
+        exit = HeadlessExit::Failed;
     }
     FreeDM();
-    return status;
-}
-
-std::optional<std::string> ReadPasswordFile(const std::string& path, std::string& errorText)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        errorText = path + ": " + std::strerror(errno);
-        return std::nullopt;
-    }
-    std::string line;
-    std::getline(in, line);
-    if (in.bad()) {
-        errorText = path + ": " + std::strerror(errno);
-        return std::nullopt;
-    }
-    if (!line.empty() && line.back() == '\r') {
-        line.pop_back();
-    }
-    return line;
+    return exit;
 }
 
 }  // namespace rendo

@@ -1,18 +1,23 @@
 #pragma once
 
 #include <iosfwd>
-#include <optional>
 #include <string>
 
 namespace rendo {
 
-// Exit statuses of the headless export.
-namespace headless_exit {
-inline constexpr int kWritten = 0;
-// The exporter stopped with a notice: nothing to write.
-inline constexpr int kNotice = 1;
-inline constexpr int kFailed = 2;
-}  // namespace headless_exit
+// How the headless export ended; the numbers are the command's exit
+// statuses, except Stopped, which exits with 128 + the stop signal.
+enum class HeadlessExit {
+    Written = 0,
+    // The exporter stopped with a notice: nothing to write.
+    Notice = 1,
+    Failed = 2,
+    // A stop signal ended the run; the old file is as it was.
+    Stopped = 128,
+};
+
+// The process's exit status: the number, and 128 + signal for Stopped.
+int exitStatus(HeadlessExit exit, int stopSignal);
 
 struct HeadlessExportOptions {
     // Logs on to the database server of the SERVER settings (else LOCAL).
@@ -29,14 +34,15 @@ struct HeadlessExportOptions {
 
 // The wizard's run without windows: start-up (profile, folders, settings
 // file, version check of the accounting product), logon, operator settings
-// and era table, connection of the data set with its checks, the company's
-// settings handed to the exporter, the summary written to out, the file
-// written, and the close-down on every path after the logon. Messages go to
-// the installed message sink. Answers a headless_exit status.
-int RunHeadlessExport(const HeadlessExportOptions& options, std::ostream& out);
-
-// The first line of a password file, without its line end; nullopt with
-// errorText filled when the file cannot be read.
-std::optional<std::string> ReadPasswordFile(const std::string& path, std::string& errorText);
+// and era table, connection of the data set with its checks (and the data
+// check after a failed connection), the company's settings handed to the
+// exporter, the summary written to out, the file written, and the close-down
+// on every path after the logon. Messages go to the installed message sink.
+//
+// A stop request (StopRequested from the run's stop points) closes down as
+// any failure does, says "処理を中断しました。" and answers Stopped. A failure
+// of the close-down after the file was written is a warning: the file is
+// there, and the answer stays Written.
+HeadlessExit RunHeadlessExport(const HeadlessExportOptions& options, std::ostream& out);
 
 }  // namespace rendo

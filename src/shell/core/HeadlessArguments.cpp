@@ -1,0 +1,185 @@
+#include "shell/core/HeadlessArguments.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "common/FileDescriptor.h"
+
+namespace rendo {
+namespace {
+
+constexpr std::string_view kHelp =
+    "使い方: rendo-export [--client] --operator CODE [--password-file FILE] DATA_FOLDER "
+    "[OUTPUT_FILE]\n"
+    "\n"
+    "会計データの減価償却資産から、連結納税のソルテ用の中間ファイル (XML) を\n"
+    "ウィザードを開かずに作成します。\n"
+    "\n"
+    "  --client             データベースサーバーに接続します (設定ファイルの SERVER)。\n"
+    "                       省略時はこのコンピュータのデータ (LOCAL) です。\n"
+    "  --operator CODE      ログインするオペレータコード。\n"
+    "  --password-file FILE パスワードをファイルの 1 行目から読みます。省略時は環境変数\n"
+    "                       RENDO_PASSWORD、それもなければ端末で入力します (表示なし)。\n"
+    "                       コマンドラインでパスワードを渡すことはできません。\n"
+    "  DATA_FOLDER          データのフォルダ: ndacc.fdb を含むフォルダ\n"
+    "                       (例: rendo-sample が作る <データルート>/data/0001)。\n"
+    "                       クライアントではサーバー上のパスです。\n"
+    "  OUTPUT_FILE          作成する中間ファイル。省略時は前回の中間ファイルです。\n"
+    "\n"
+    "終了コード: 0 作成しました, 1 対象がありません (お知らせ), 2 失敗しました,\n"
+    "128 + シグナル番号 中断しました (SIGTERM 143, SIGINT 130, SIGHUP 129)。\n"
+    "確認内容は標準出力に、メッセージは標準エラーに出力します。\n"
+    "\n"
+    "Usage: rendo-export [--client] --operator CODE [--password-file FILE] DATA_FOLDER "
+    "[OUTPUT_FILE]\n"
+    "\n"
+    "Writes the intermediate file (XML) for the consolidated tax return program from the\n"
+    "fixed-asset register of an accounting data set, without the wizard.\n"
+    "\n"
+    "  --client             connect to the database server (SERVER section of the\n"
+    "                       settings file); default: the data on this computer (LOCAL).\n"
+    "  --operator CODE      operator code to log on with.\n"
+    "  --password-file FILE read the password from the first line of FILE; otherwise\n"
+    "                       from RENDO_PASSWORD, otherwise asked on the terminal without\n"
+    "                       echo. A password is never taken from the command line.\n"
+    "  DATA_FOLDER          the data set's folder, the one holding ndacc.fdb (for example\n"
+    "                       <data root>/data/0001 as rendo-sample creates it); for a client,\n"
+    "                       the folder as the server sees it.\n"
+    "  OUTPUT_FILE          the file to write; default: the file of the previous run.\n"
+    "\n"
+    "Exit status: 0 written, 1 nothing to export (a notice), 2 failed,\n"
+    "128 + the signal's number when stopped (SIGTERM 143, SIGINT 130, SIGHUP 129).\n"
+    "The summary goes to standard output, messages to standard error.\n";
+
+UsageError passwordFileError(const std::string& path, std::string_view japanese,
+                             std::string_view english)
+{
+    return {"パスワードファイルを読めません (cannot read the password file): " + path + ": " +
+            std::string(japanese) + " (" + std::string(english) + ")"};
+}
+
+UsageError passwordFileError(const std::string& path, int error)
+{
+    return {"パスワードファイルを読めません (cannot read the password file): " + path + ": " +
+            std::strerror(error)};
+}
+
+}  // namespace
+
+std::variant<HeadlessArguments, UsageError> parseHeadlessArguments(
+    const std::vector<std::string>& arguments)
+{
+    for (const std::string& argument : arguments) {
+        if (argument == "--") {
+            break;
+        }
+        if (argument == "--help" || argument == "-h") {
+            HeadlessArguments help;
+            help.help = true;
+            return help;
+        }
+    }
+    HeadlessArguments parsed;
+    std::optional<std::string> operatorCode;
+    std::vector<std::string> positional;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (optionsEnded) {
+            positional.push_back(argument);
+        } else if (argument == "--") {
+            optionsEnded = true;
+        } else if (argument == "--client") {
+            parsed.client = true;
+        } else if (argument == "--operator" || argument == "--password-file") {
+            if (i + 1 >= arguments.size()) {
+                return UsageError{argument + " に値がありません。 (" + argument +
+                                  " needs a value.)"};
+            }
+            (argument == "--operator" ? operatorCode : parsed.passwordFile) = arguments[++i];
+        } else if (argument == "--password" || argument.rfind("--password=", 0) == 0) {
+            return UsageError{
+                "パスワードはコマンドラインでは指定できません。 (A password is never taken from "
+                "the command line.)"};
+        } else if (argument.size() > 1 && argument.front() == '-') {
+            return UsageError{"不明なオプション (unknown option): " + argument};
+        } else {
+            positional.push_back(argument);
+        }
+    }
+    if (!operatorCode) {
+        return UsageError{"--operator を指定してください。 (--operator is required.)"};
+    }
+    if (positional.empty() || positional.size() > 2) {
+        return UsageError{
+            "DATA_FOLDER と、必要なら OUTPUT_FILE を指定してください。 (Give DATA_FOLDER and "
+            "optionally OUTPUT_FILE.)"};
+    }
+    parsed.operatorCode = *operatorCode;
+    parsed.dataFolder = positional[0];
+    if (positional.size() == 2) {
+        parsed.outputFile = positional[1];
+    }
+    return parsed;
+}
+
+std::string_view headlessHelpText()
+{
+    return kHelp;
+}
+
+std::string usageErrorText(const UsageError& error)
+{
+    return "rendo-export: " + error.text +
+           "\nrendo-export --help で使い方を表示します。 (--help shows the usage.)\n";
+}
+
+std::variant<std::string, UsageError> readPasswordFile(const std::string& path)
+{
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (file.get() < 0) {
+        return passwordFileError(path, errno);
+    }
+    // One byte beyond the limit tells a full-length line from a longer one.
+    std::string bytes(kPasswordFileLimit + 1, '\0');
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t count = ::read(file.get(), bytes.data() + filled, bytes.size() - filled);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0) {
+            return passwordFileError(path, errno);
+        }
+        if (count == 0) {
+            break;
+        }
+        filled += static_cast<std::size_t>(count);
+        if (bytes.find('\n') < filled) {
+            break;
+        }
+    }
+    bytes.resize(filled);
+    const std::size_t lineEnd = bytes.find('\n');
+    if (lineEnd == std::string::npos && filled > kPasswordFileLimit) {
+        return passwordFileError(path, "1 行目が 4096 バイトを超えています",
+                                 "the first line is longer than 4096 bytes");
+    }
+    std::string line = bytes.substr(0, lineEnd);
+    if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+    }
+    if (line.size() > kPasswordFileLimit) {
+        return passwordFileError(path, "1 行目が 4096 バイトを超えています",
+                                 "the first line is longer than 4096 bytes");
+    }
+    if (line.find('\0') != std::string::npos) {
+        return passwordFileError(path, "NUL 文字を含んでいます", "it holds a NUL byte");
+    }
+    return line;
+}
+
+}  // namespace rendo

@@ -1,0 +1,121 @@
+#include "shell/core/Session.h"
+
+#include <exception>
+
+#include "common/ApplicationState.h"
+#include "common/UserMessages.h"
+#include "database/CompanySettings.h"
+#include "database/OperatorSettings.h"
+#include "database/TDM.h"
+#include "shell/core/VersionCompare.h"
+
+namespace rendo {
+
+Session::Session(TDM& module) : m_module(module) {}
+
+Session::~Session()
+{
+    closeDown();
+}
+
+bool Session::logOn(ConnectionKind kind, std::string_view operatorCode, std::string_view password)
+{
+    const LogonResult result = CheckLogon(m_module, kind, operatorCode, password);
+    if (result.outcome == LogonOutcome::Success) {
+        m_loggedOn = true;
+        return true;
+    }
+    std::string text = LogonMessage(result, kind);
+    if (text.empty() && result.outcome == LogonOutcome::Unanswered) {
+        text = "ログイン処理に失敗しました。";
+    }
+    // A failure during the check has been reported already.
+    if (!text.empty()) {
+        showMessage(MessageKind::Error, text);
+    }
+    disconnectSystem();
+    return false;
+}
+
+bool Session::loadOperatorSettings()
+{
+    if (!fnGetSysDef(m_module)) {
+        return false;
+    }
+    LoadEraTable(m_module);
+    return true;
+}
+
+DataConnection Session::connectDataSet(const std::string& folder, const std::string& minDataVersion)
+{
+    TSystemDef& state = ApplicationState();
+    if (m_dataConnected) {
+        releaseDataSet();
+    }
+    state.DataDir = folder;
+    state.DataVersion.clear();
+    m_dataConnected = m_module.fnAccDatConnected(state.HostName, state.DataDir, true);
+    if (!m_dataConnected) {
+        return DataConnection::Failed;
+    }
+    if (!HasDataRights(m_module)) {
+        releaseDataSet();
+        return DataConnection::NoRights;
+    }
+    state.DataVersion = fnGetDataBaseVer(m_module);
+    if (!CompareVersions(state.DataVersion, minDataVersion)) {
+        releaseDataSet();
+        return DataConnection::OldDataVersion;
+    }
+    return DataConnection::Connected;
+}
+
+void Session::releaseDataSet()
+{
+    m_module.AccDatDisconnect(ApplicationState().DataDir, true, false);
+    m_dataConnected = false;
+}
+
+bool Session::closeDown() noexcept
+{
+    const TSystemDef& state = ApplicationState();
+    bool done = true;
+    try {
+        if (m_dataConnected) {
+            m_dataConnected = false;
+            // The bookkeeping reads the open company database.
+            if (!m_module.IBDatabaseDAT().isConnected()) {
+                done = m_module.fnAccDatConnected(state.HostName, state.DataDir, false);
+            }
+            m_module.AccDatDisconnect("", true, false);
+        }
+        if (m_loggedOn) {
+            m_loggedOn = false;
+            const bool connected = m_module.IBDatabaseDEF().isConnected() ||
+                                   m_module.fnAccDefConnected(state.HostName, 1);
+            done = connected && DeleteLogonInfo(m_module) && done;
+            disconnectSystem();
+        }
+    } catch (const std::exception& error) {
+        showMessage(MessageKind::Error, error.what());
+        done = false;
+    }
+    return done;
+}
+
+void Session::disconnectSystem() noexcept
+{
+    try {
+        if (m_module.IBTransactionDEF().isActive()) {
+            m_module.IBTransactionDEF().commit();
+        }
+        if (m_module.IBDatabaseDEF().isConnected()) {
+            m_module.IBDatabaseDEF().detach();
+        }
+    } catch (const std::exception&) {
+        // Detaching gives the connection up even when the server did not
+        // answer; nothing is left to do.
+    }
+}
+
+}  // namespace rendo

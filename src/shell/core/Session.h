@@ -1,0 +1,72 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "database/LogonCheck.h"
+
+namespace rendo {
+
+class TDM;
+
+// How connecting a data set ended.
+enum class DataConnection {
+    Connected,
+    // The company database could not be attached (reported by the module).
+    Failed,
+    // The logged-on operator may not use this data set.
+    NoRights,
+    // The data set's version is older than the exporter can read.
+    OldDataVersion,
+};
+
+// One operator's session with the accounting databases, as the wizard and
+// the headless command both run it: the logon, the operator's settings, one
+// connected data set at a time, and the close-down with its bookkeeping.
+// The windows only collect the choices and call these steps.
+//
+// The close-down runs from the destructor too, so every way out after the
+// logon (a failure, a stop request) releases the data set with its close
+// recorded, removes the logon record and disconnects the system database.
+class Session {
+public:
+    explicit Session(TDM& module);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    TDM& module() { return m_module; }
+    bool loggedOn() const { return m_loggedOn; }
+    bool dataConnected() const { return m_dataConnected; }
+
+    // Checks the logon of the operator on the settings of kind and shows
+    // the outcome's message on a refusal. On a refusal the system database
+    // is let go again.
+    bool logOn(ConnectionKind kind, std::string_view operatorCode, std::string_view password);
+    // The logged-on operator's settings and the era table. A failure has been
+    // reported; the caller ends the session.
+    bool loadOperatorSettings();
+
+    // Connects the company database in folder (which becomes DataDir) with
+    // its use recorded, then checks the operator's right to it and that its
+    // version reaches minDataVersion; a data set that fails a check is
+    // released again. Messages are the caller's: each window or command words
+    // them its own way.
+    DataConnection connectDataSet(const std::string& folder, const std::string& minDataVersion);
+    // Releases the connected data set with its close recorded.
+    void releaseDataSet();
+
+    // Releases the data set, removes the logon record and disconnects the
+    // system database, each only when this session holds it. True when all of
+    // it succeeded; failures are reported on the way. Runs once.
+    bool closeDown() noexcept;
+
+private:
+    void disconnectSystem() noexcept;
+
+    TDM& m_module;
+    bool m_loggedOn = false;
+    bool m_dataConnected = false;
+};
+
+}  // namespace rendo
