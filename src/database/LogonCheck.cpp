@@ -184,7 +184,8 @@ LogonResult CheckLogon(TDM& module, ConnectionKind kind, std::string_view operat
     }
     const std::string_view section =
         kind == ConnectionKind::Client ? settings::kServerSection : settings::kLocalSection;
-    state.ServerMode = kind == ConnectionKind::Client ? 1 : 0;
+    state.ServerMode =
+        kind == ConnectionKind::Client ? ServerModeKind::Client : ServerModeKind::StandAlone;
     state.HostName = settings.readString(section, "HOSTNAME", "");
     state.GoGlobal = settings.readString(section, "GOGLOBAL", "NO") == "YES";
     // Kept as written: the database server's file system tells letter case.
@@ -221,7 +222,7 @@ LogonResult CheckLogon(TDM& module, ConnectionKind kind, std::string_view operat
         if (module.IBDatabaseDEF().isConnected()) {
             module.IBDatabaseDEF().detach();
         }
-        module.fnAccDefConnected(state.HostName, 0);
+        module.fnAccDefConnected(state.HostName, ConnectFailure::Propagate);
     } catch (const fb::DatabaseError& error) {
         result.outcome = LogonOutcome::ConnectFailed;
         result.errorCode = error.errorCode();

@@ -114,7 +114,7 @@ TEST_F(LogonCheckTest, SettingsAndCodeAreCheckedBeforeTheDatabase)
         EXPECT_EQ(LogonMessage(result, c.kind), c.message);
         EXPECT_FALSE(DM().IBDatabaseDEF().isConnected());
     }
-    EXPECT_EQ(ApplicationState().ServerMode, 1);
+    EXPECT_EQ(ApplicationState().ServerMode, ServerModeKind::Client);
     EXPECT_EQ(ApplicationState().DbUser, "NORDEN");
 }
 
@@ -204,7 +204,7 @@ TEST_F(LogonCheckTest, LogonRecordsTheOperatorAndRefusesASecondOne)
     EXPECT_EQ(state.JobLevel, 9);
     EXPECT_TRUE(state.Jimusho);
     EXPECT_TRUE(state.MyNumberAdmin);
-    EXPECT_EQ(state.ServerMode, 0);
+    EXPECT_EQ(state.ServerMode, ServerModeKind::StandAlone);
     EXPECT_EQ(IniFile(state.AppIniFile).readString("APPLICATION", "CONNECT", ""), "0");
     EXPECT_EQ(systemValue("SELECT OPCODE || ' ' || PCNAME FROM LOGONUSERLIST"), "100000010 PC-01");
 
@@ -243,7 +243,7 @@ TEST_F(LogonCheckTest, ARecordWhoseAttachmentHasEndedIsFree)
     createSystemWithPlugin();
     writeLocalSettings();
     TSystemDef& state = ApplicationState();
-    ASSERT_TRUE(DM().fnAccDefConnected("", 1));
+    ASSERT_TRUE(DM().fnAccDefConnected("", ConnectFailure::Report));
 
     enum class Leftover { Detached, UnusedAttachment, Live, NoAttachment, OtherDatabaseUser };
     struct Case {
@@ -306,7 +306,7 @@ TEST_F(LogonCheckTest, ALogonRecordHeldByAnotherRunIsWaitedFor)
     }
     createSystemWithPlugin();
     writeLocalSettings();
-    ASSERT_TRUE(DM().fnAccDefConnected("", 1));
+    ASSERT_TRUE(DM().fnAccDefConnected("", ConnectFailure::Report));
     runOnSystem(
         "INSERT INTO LOGONUSERLIST (OPCODE, GROUPID, OPERATORCODE, PCNAME, APPVERSION) "
         "VALUES (100000010, 10000, 10, 'PC-01', 2)");

@@ -125,7 +125,7 @@ public:
             if (m_loggedOn) {
                 m_loggedOn = false;
                 if (m_module.IBDatabaseDEF().isConnected() ||
-                    m_module.fnAccDefConnected(state.HostName, 1)) {
+                    m_module.fnAccDefConnected(state.HostName, ConnectFailure::Report)) {
                     DeleteLogonInfo(m_module);
                 }
                 disconnectSystem();
