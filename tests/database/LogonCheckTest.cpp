@@ -373,6 +373,8 @@ TEST_F(LogonCheckTest, APasswordTheProcedureCannotTakeIsAWrongPassword)
         {"SixtyFiveKanji", kanji64 + "字"},
         {"AdminFollowedByMore", "admin" + std::string(200, ' ')},
         {"NoShiftJisForm", "admin\xF0\x9F\x98\x80"},
+        // CP932 has it, the database's character set (JIS X 0208) has not.
+        {"WindowsExtension", "admin①"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
