@@ -207,7 +207,10 @@ CREATE TABLE OPERATOR (
 );
 
 /* One row per logged-on operator. OPCODE is the OperatorCode (the key the
-   program deletes by at close), OPERATORCODE the operator number. */
+   program deletes by at close), OPERATORCODE the operator number.
+   ATTACHMENTID and DBUSER name the attachment that logged on and its
+   database user, so that a record whose attachment has ended can be told
+   from one still in use. */
 CREATE TABLE LOGONUSERLIST (
     OPCODE       INTEGER NOT NULL,
     GROUPID      INTEGER NOT NULL,
@@ -216,6 +219,7 @@ CREATE TABLE LOGONUSERLIST (
     APPVERSION   INTEGER DEFAULT 0,
     LOGONTIME    TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
     ATTACHMENTID BIGINT,
+    DBUSER       VARCHAR(63) CHARACTER SET UNICODE_FSS DEFAULT CURRENT_USER,
     CONSTRAINT PK_LOGONUSERLIST PRIMARY KEY (OPCODE)
 );
 
@@ -398,12 +402,20 @@ END^
 
 COMMIT^
 
-/* The logon check. NUM 0: logged on; 1: logged on, replacing the record that
-   an earlier session of the same computer left behind (a program that ended
-   without logging off); -1: unknown operator or wrong password; -3: the
-   operator is logged on from another computer (or is logging on there right
-   now). LOGINCODE is the operator number, JOBLEVEL the job level; both 0 when
-   refused. The logon record is written in the caller's transaction. */
+/* The logon check. NUM 0: logged on; 1: logged on, replacing the record of
+   the same computer (a program of this computer that is still running, or
+   one that ended without logging off); -1: unknown operator or wrong
+   password; -3: the operator is logged on from another computer. LOGINCODE
+   is the operator number, JOBLEVEL the job level; both 0 when refused. The
+   logon record is written in the caller's transaction.
+
+   A record whose attachment no longer exists (its program was killed) does
+   not hold the operator: it is removed first. The monitoring tables show an
+   ordinary user only the attachments of its own database user, so only
+   records of the caller's user are judged; a record without an attachment
+   (written by another program) is kept. A record that another transaction
+   is writing at this moment is a lock conflict that reaches the caller,
+   which may try again. */
 CREATE OR ALTER PROCEDURE LOGONUSERTEST (
     PCNAME     VARCHAR(255),
     GROUPID    INTEGER,
@@ -444,32 +456,33 @@ BEGIN
     END
 
     OPERATORKEY = GROUPID * 10000 + OPCODE;
+    DELETE FROM LOGONUSERLIST L
+     WHERE L.OPCODE = :OPERATORKEY
+       AND L.ATTACHMENTID IS NOT NULL
+       AND L.DBUSER = CURRENT_USER
+       AND NOT EXISTS (SELECT 1 FROM MON$ATTACHMENTS A
+                        WHERE A.MON$ATTACHMENT_ID = L.ATTACHMENTID);
+
+    IF (EXISTS (SELECT 1 FROM LOGONUSERLIST L
+                 WHERE L.OPCODE = :OPERATORKEY
+                   AND UPPER(L.PCNAME) IS DISTINCT FROM UPPER(:PCNAME))) THEN
+        NUM = -3;
+    ELSE IF (EXISTS (SELECT 1 FROM LOGONUSERLIST L WHERE L.OPCODE = :OPERATORKEY)) THEN
     BEGIN
-        IF (EXISTS (SELECT 1 FROM LOGONUSERLIST L
-                     WHERE L.OPCODE = :OPERATORKEY
-                       AND UPPER(L.PCNAME) IS DISTINCT FROM UPPER(:PCNAME))) THEN
-            NUM = -3;
-        ELSE IF (EXISTS (SELECT 1 FROM LOGONUSERLIST L WHERE L.OPCODE = :OPERATORKEY)) THEN
-        BEGIN
-            UPDATE LOGONUSERLIST
-               SET GROUPID = :GROUPID, OPERATORCODE = :OPCODE, PCNAME = :PCNAME,
-                   APPVERSION = :APPVERSION, LOGONTIME = CURRENT_TIMESTAMP,
-                   ATTACHMENTID = CURRENT_CONNECTION
-             WHERE OPCODE = :OPERATORKEY;
-            NUM = 1;
-        END
-        ELSE
-        BEGIN
-            INSERT INTO LOGONUSERLIST (OPCODE, GROUPID, OPERATORCODE, PCNAME, APPVERSION,
-                                       LOGONTIME, ATTACHMENTID)
-            VALUES (:OPERATORKEY, :GROUPID, :OPCODE, :PCNAME, :APPVERSION,
-                    CURRENT_TIMESTAMP, CURRENT_CONNECTION);
-            NUM = 0;
-        END
-        /* Another computer logging on as the same operator at this moment:
-           its uncommitted record collides with ours. */
-        WHEN SQLCODE -803, SQLCODE -901, SQLCODE -913 DO
-            NUM = -3;
+        UPDATE LOGONUSERLIST
+           SET GROUPID = :GROUPID, OPERATORCODE = :OPCODE, PCNAME = :PCNAME,
+               APPVERSION = :APPVERSION, LOGONTIME = CURRENT_TIMESTAMP,
+               ATTACHMENTID = CURRENT_CONNECTION, DBUSER = CURRENT_USER
+         WHERE OPCODE = :OPERATORKEY;
+        NUM = 1;
+    END
+    ELSE
+    BEGIN
+        INSERT INTO LOGONUSERLIST (OPCODE, GROUPID, OPERATORCODE, PCNAME, APPVERSION,
+                                   LOGONTIME, ATTACHMENTID, DBUSER)
+        VALUES (:OPERATORKEY, :GROUPID, :OPCODE, :PCNAME, :APPVERSION,
+                CURRENT_TIMESTAMP, CURRENT_CONNECTION, CURRENT_USER);
+        NUM = 0;
     END
 
     IF (NUM IN (0, 1)) THEN

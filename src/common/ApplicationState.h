@@ -8,6 +8,18 @@
 
 namespace rendo {
 
+// How the data is reached (ServerMode), by its stored number: on this
+// computer, as a client of a database server, or in the second server mode
+// (a group installation), which the database side treats like a client. A
+// value outside the three can be held and is none of them.
+enum class ServerModeKind : std::uint8_t { StandAlone = 0, Client = 1, Group = 2 };
+
+// Client and group installations reach their data through a database server.
+constexpr bool isServerMode(ServerModeKind mode) noexcept
+{
+    return mode == ServerModeKind::Client || mode == ServerModeKind::Group;
+}
+
 // The process-wide record of folders, names, connection settings, the
 // logged-on operator and flags (TSystemDef). The start-up fills the folders
 // and the settings, the logon the connection and the operator, the settings
@@ -54,8 +66,7 @@ struct TSystemDef {
     std::int32_t FrameHeight = 0;
     std::int32_t FrameAdjust = 0;
 
-    // 0 stand-alone, 1 client of a database server, 2 the second server mode.
-    std::uint8_t ServerMode = 0;
+    ServerModeKind ServerMode = ServerModeKind::StandAlone;
     std::uint8_t OemFlag = 0;
     std::string DataVersion;
     std::int32_t DataDamagedFlag = 0;

@@ -1,12 +1,14 @@
 #include "database/AccReg.h"
 
 #include <charconv>
+#include <utility>
 
 #include "common/ApplicationState.h"
 #include "common/TextHelpers.h"
 #include "database/ErrorReporter.h"
 #include "database/RecordCount.h"
 #include "database/TDM.h"
+#include "database/firebird/ConflictRetry.h"
 #include "database/firebird/Cursor.h"
 #include "database/firebird/DatabaseError.h"
 #include "database/firebird/Statement.h"
@@ -42,6 +44,23 @@ void setRegistryText(fb::Statement& statement, std::string_view parameter, std::
     } else {
         statement.setNull(parameter);
     }
+}
+
+// The stored text of an ACCREG row, in the query's active transaction.
+std::optional<std::string> selectAccRegText(AccQuery& query, std::string_view group,
+                                            std::string_view name)
+{
+    auto& select =
+        query.prepare("SELECT ATYPE,ATEXT FROM ACCREG WHERE AGROUP=:AGROUP AND ACODE=:ACODE ");
+    select.setString("AGROUP", group);
+    select.setString("ACODE", name);
+    auto cursor = select.openCursor();
+    if (!cursor.fetch()) {
+        return std::nullopt;
+    }
+    std::string text = cursor.getString("ATEXT").value_or(std::string());
+    cursor.close();
+    return text;
 }
 
 }  // namespace
@@ -89,17 +108,13 @@ void GetAccReg(TDM& module, std::string_view group, std::string_view name, std::
                RegistryValue& value, std::string_view defaultText)
 {
     auto query = module.CreateAccQuery("ACCDAT", false);
-    fb::TransactionScope scope(query->transaction());
-    auto& select =
-        query->prepare("SELECT ATYPE,ATEXT FROM ACCREG WHERE AGROUP=:AGROUP AND ACODE=:ACODE ");
-    select.setString("AGROUP", group);
-    select.setString("ACODE", name);
     std::string text;
-    auto cursor = select.openCursor();
-    if (cursor.fetch()) {
-        text = cursor.getString("ATEXT").value_or(std::string());
-        cursor.close();
-    } else {
+    // Another run may be creating the same row at this moment.
+    fb::retryWriteConflicts(query->transaction(), [&] {
+        if (auto stored = selectAccRegText(*query, group, name)) {
+            text = std::move(*stored);
+            return;
+        }
         auto& insert = query->prepare(
             "INSERT INTO ACCREG(AGROUP,ACODE,ATYPE,ATEXT) VALUES(:AGROUP,:ACODE,:ATYPE,:ATEXT)");
         insert.setString("AGROUP", group);
@@ -108,8 +123,7 @@ void GetAccReg(TDM& module, std::string_view group, std::string_view name, std::
         insert.setString("ATEXT", defaultText);
         insert.execute();
         text = std::string(defaultText);
-    }
-    scope.commit();
+    });
     value = RegistryValueFromText(type, text, false);
 }
 
@@ -117,32 +131,33 @@ void PutAccReg(TDM& module, std::string_view group, std::string_view name, std::
                const RegistryValue& value)
 {
     auto query = module.CreateAccQuery("ACCDAT", false);
-    fb::TransactionScope scope(query->transaction());
-    auto& count = query->prepare(
-        "SELECT COUNT(AGROUP) AS RECCNT FROM ACCREG\n"
-        "WHERE (AGROUP=:AGROUP) AND (ACODE=:ACODE)");
-    count.setString("AGROUP", group);
-    count.setString("ACODE", name);
-    const std::int64_t rows = FetchRecordCount(count);
-    if (rows > 0) {
-        auto& update = query->prepare(
-            "UPDATE ACCREG SET ATEXT=:ATEXT\n"
-            "WHERE AGROUP=:AGROUP AND ACODE=:ACODE");
-        update.setString("AGROUP", group);
-        update.setString("ACODE", name);
-        setRegistryText(update, "ATEXT", type, value);
-        update.execute();
-    } else {
-        auto& insert = query->prepare(
-            "INSERT INTO ACCREG(AGROUP,ACODE,ATYPE,ATEXT)\n"
-            "VALUES(:AGROUP,:ACODE,:ATYPE,:ATEXT)");
-        insert.setString("AGROUP", group);
-        insert.setString("ACODE", name);
-        insert.setString("ATYPE", type);
-        setRegistryText(insert, "ATEXT", type, value);
-        insert.execute();
-    }
-    scope.commit();
+    // Several values are rewritten by every run that connects the data set.
+    fb::retryWriteConflicts(query->transaction(), [&] {
+        auto& count = query->prepare(
+            "SELECT COUNT(AGROUP) AS RECCNT FROM ACCREG\n"
+            "WHERE (AGROUP=:AGROUP) AND (ACODE=:ACODE)");
+        count.setString("AGROUP", group);
+        count.setString("ACODE", name);
+        const std::int64_t rows = FetchRecordCount(count);
+        if (rows > 0) {
+            auto& update = query->prepare(
+                "UPDATE ACCREG SET ATEXT=:ATEXT\n"
+                "WHERE AGROUP=:AGROUP AND ACODE=:ACODE");
+            update.setString("AGROUP", group);
+            update.setString("ACODE", name);
+            setRegistryText(update, "ATEXT", type, value);
+            update.execute();
+        } else {
+            auto& insert = query->prepare(
+                "INSERT INTO ACCREG(AGROUP,ACODE,ATYPE,ATEXT)\n"
+                "VALUES(:AGROUP,:ACODE,:ATYPE,:ATEXT)");
+            insert.setString("AGROUP", group);
+            insert.setString("ACODE", name);
+            insert.setString("ATYPE", type);
+            setRegistryText(insert, "ATEXT", type, value);
+            insert.execute();
+        }
+    });
 }
 
 void DeleteAccReg(TDM& module, std::string_view group, std::string_view name)
@@ -156,6 +171,16 @@ void DeleteAccReg(TDM& module, std::string_view group, std::string_view name)
     scope.commit();
 }
 
+std::optional<std::string> readAccRegText(TDM& module, std::string_view group,
+                                          std::string_view name)
+{
+    auto query = module.CreateAccQuery("ACCDAT", false);
+    fb::TransactionScope scope(query->transaction(), fb::TransactionScope::OnFailure::Commit);
+    auto text = selectAccRegText(*query, group, name);
+    scope.commit();
+    return text;
+}
+
 bool funcGetSysReg(TDM& module, std::string_view name, std::string_view type, RegistryValue& value,
                    std::int32_t opCode, std::string_view defaultText)
 {
@@ -163,16 +188,18 @@ bool funcGetSysReg(TDM& module, std::string_view name, std::string_view type, Re
     bool ok = true;
     try {
         auto query = module.CreateAccQuery("ACCDEF", false);
-        fb::TransactionScope scope(query->transaction());
-        auto& select =
-            query->prepare("SELECT STEXT FROM SYSREG WHERE OPCODE=:OPCODE AND SCODE=:SCODE ");
-        select.setInt32("OPCODE", opCode);
-        select.setString("SCODE", name);
-        auto cursor = select.openCursor();
-        if (cursor.fetch()) {
-            text = cursor.getString("STEXT").value_or(std::string());
-            cursor.close();
-        } else {
+        // Another run of the operator may be creating the same row.
+        fb::retryWriteConflicts(query->transaction(), [&] {
+            auto& select =
+                query->prepare("SELECT STEXT FROM SYSREG WHERE OPCODE=:OPCODE AND SCODE=:SCODE ");
+            select.setInt32("OPCODE", opCode);
+            select.setString("SCODE", name);
+            auto cursor = select.openCursor();
+            if (cursor.fetch()) {
+                text = cursor.getString("STEXT").value_or(std::string());
+                cursor.close();
+                return;
+            }
             auto& insert = query->prepare(
                 "INSERT INTO SYSREG(OPCODE,SCODE,STYPE,STEXT) "
                 "VALUES(:OPCODE,:SCODE,:STYPE,:STEXT )");
@@ -181,8 +208,8 @@ bool funcGetSysReg(TDM& module, std::string_view name, std::string_view type, Re
             insert.setString("STYPE", type);
             insert.setString("STEXT", defaultText);
             insert.execute();
-        }
-        scope.commit();
+            text = std::string(defaultText);
+        });
     } catch (const fb::DatabaseError& error) {
         ReportDbError(error, "TDM.funcGetSysReg", "システム共通変数の取得に失敗しました。", false);
         text = std::string(defaultText);
@@ -197,14 +224,14 @@ bool funcPutSysReg(TDM& module, std::string_view name, std::string_view type, st
 {
     try {
         auto query = module.CreateAccQuery("ACCDEF", false);
-        fb::TransactionScope scope(query->transaction());
-        auto& update =
-            query->prepare("UPDATE SYSREG SET STEXT=:STEXT WHERE OPCODE=:OPCODE AND SCODE=:SCODE ");
-        update.setInt32("OPCODE", opCode);
-        update.setString("SCODE", name);
-        setRegistryText(update, "STEXT", type, value);
-        update.execute();
-        scope.commit();
+        fb::retryWriteConflicts(query->transaction(), [&] {
+            auto& update = query->prepare(
+                "UPDATE SYSREG SET STEXT=:STEXT WHERE OPCODE=:OPCODE AND SCODE=:SCODE ");
+            update.setInt32("OPCODE", opCode);
+            update.setString("SCODE", name);
+            setRegistryText(update, "STEXT", type, value);
+            update.execute();
+        });
         return true;
     } catch (const fb::DatabaseError& error) {
         ReportDbError(error, "TDM.funcPutSysReg", "システム共通変数の保存に失敗しました。", false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -49,6 +50,10 @@ void GetAccReg(TDM& module, std::string_view group, std::string_view name, std::
 void PutAccReg(TDM& module, std::string_view group, std::string_view name, std::string_view type,
                const RegistryValue& value);
 void DeleteAccReg(TDM& module, std::string_view group, std::string_view name);
+// The stored text of a row, without making one when there is none (for
+// values that the accounting program alone creates); failures as above.
+std::optional<std::string> readAccRegText(TDM& module, std::string_view group,
+                                          std::string_view name);
 
 // The operator registry SYSREG of the system database, in IBTransactionDEF.
 // A missing row is inserted with the default. Failures are reported

@@ -30,7 +30,7 @@ void writePassword(IniFile& file, std::string_view section, const std::string& p
 bool WriteInitialSettingsFile(std::string* errorText)
 {
     TSystemDef& state = ApplicationState();
-    if (state.ServerMode == 0) {
+    if (state.ServerMode == ServerModeKind::StandAlone) {
         state.HostName.clear();
     }
     IniFile file(state.AppIniFile);

@@ -261,9 +261,9 @@ void readRegistry(TDM& module, ConnectedDataInfoRec& info)
     info.BumonKeta = registryInteger(module, kBasicGroup, "部門コード桁数");
     info.PrintKikanUse = registryInteger(module, kBasicGroup, "印刷用期間使用区分");
     RegistryValue value;
-    GetAccReg(module, kBasicGroup, "印刷用期間（期首）", regtype::kDate, value, "");
+    GetAccReg(module, kBasicGroup, "印刷用期間（期首）", regtype::kDate, value, "0");
     info.PrintKikanStart = std::get<Date>(value);
-    GetAccReg(module, kBasicGroup, "印刷用期間（期末）", regtype::kDate, value, "");
+    GetAccReg(module, kBasicGroup, "印刷用期間（期末）", regtype::kDate, value, "0");
     info.PrintKikanEnd = std::get<Date>(value);
     info.KobetsuGenkaUse = registryInteger(module, kBasicGroup, "個別原価使用区分");
     GetAccReg(module, kBasicGroup, "個別原価別名", regtype::kText, value, "個別原価");
@@ -272,6 +272,17 @@ void readRegistry(TDM& module, ConnectedDataInfoRec& info)
     // Only read so that the rows exist for the accounting program.
     registryInteger(module, "減価償却設定", "250%定率法で償却する経過措置");
     registryInteger(module, "減価償却設定", "200%定率法で償却する経過措置");
+}
+
+// The enciphered data passwords as stored; a data set without one has no
+// row, and none is made for it.
+void readDataPasswords(TDM& module, std::int32_t dataMajor, ConnectedDataInfoRec& info)
+{
+    info.DataPassword = readAccRegText(module, kBasicGroup, "データパスワード");
+    info.DataPasswordV2.reset();
+    if (dataMajor >= 7) {
+        info.DataPasswordV2 = readAccRegText(module, kBasicGroup, "データパスワードV2");
+    }
 }
 
 // Whether a count over the catalogue is above 0; false on a failure
@@ -467,10 +478,16 @@ bool fnGetAccInfo(TDM& module, ConnectedDataInfoRec& info)
                                   "SELECT MAJOR,MINOR1,MINOR2 FROM ACCVERSION\n"
                                   "ORDER BY MAJOR DESC,MINOR1 DESC,MINOR2 DESC")
                               .openCursor();
-            loaded.DataVersion =
-                cursor.fetch() ? versionText(integer(cursor, "MAJOR"), integer(cursor, "MINOR1"),
-                                             integer(cursor, "MINOR2"))
-                               : versionText(0, 0, 0);
+            std::int32_t major = 0;
+            if (cursor.fetch()) {
+                major = integer(cursor, "MAJOR");
+                loaded.DataVersion =
+                    versionText(major, integer(cursor, "MINOR1"), integer(cursor, "MINOR2"));
+            } else {
+                loaded.DataVersion = versionText(0, 0, 0);
+            }
+            cursor.close();
+            readDataPasswords(module, major, loaded);
         }
         scope.commit();
         info = std::move(loaded);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "common/Date.h"
@@ -149,6 +150,12 @@ struct ConnectedDataInfoRec {
 
     // The schema version (ACCVERSION, highest row), "%d.%d.%d".
     std::string DataVersion;
+
+    // The data password in its enciphered form (registry "データパスワード",
+    // and "データパスワードV2" from data version 7 on); empty when the data
+    // set has none stored.
+    std::optional<std::string> DataPassword;
+    std::optional<std::string> DataPasswordV2;
 };
 
 // The process's record of the connected data set.

@@ -19,17 +19,15 @@ namespace {
 // Stand-alone mode (0) works here, the server modes (1, 2) on the database
 // server; any other mode does nothing.
 template <typename Local, typename Server>
-bool byMode(std::uint8_t mode, Local local, Server server)
+bool byMode(ServerModeKind mode, Local local, Server server)
 {
-    switch (mode) {
-        case 0:
-            return local();
-        case 1:
-        case 2:
-            return server();
-        default:
-            return false;
+    if (mode == ServerModeKind::StandAlone) {
+        return local();
     }
+    if (isServerMode(mode)) {
+        return server();
+    }
+    return false;
 }
 
 std::string upperCased(std::string_view text)
@@ -60,7 +58,7 @@ DataFileOperations::DataFileOperations(fb::Transaction& systemTransaction)
 {
 }
 
-bool DataFileOperations::DataDirExists(const std::string& path, std::uint8_t mode)
+bool DataFileOperations::DataDirExists(const std::string& path, ServerModeKind mode)
 {
     return byMode(
         mode,
@@ -71,21 +69,21 @@ bool DataFileOperations::DataDirExists(const std::string& path, std::uint8_t mod
         [&] { return ServerFileOperation("DExist", path); });
 }
 
-bool DataFileOperations::DataMkDir(const std::string& path, std::uint8_t mode)
+bool DataFileOperations::DataMkDir(const std::string& path, ServerModeKind mode)
 {
     return byMode(
         mode, [&] { return platform::ForceFolder(path); },
         [&] { return ServerFileOperation("MkDir", path); });
 }
 
-bool DataFileOperations::DataRmDir(const std::string& path, std::uint8_t mode, bool toRecycleBin)
+bool DataFileOperations::DataRmDir(const std::string& path, ServerModeKind mode, bool toRecycleBin)
 {
     return byMode(
         mode, [&] { return protectedDelete(path, toRecycleBin, true); },
         [&] { return ServerFileOperation("RmDir", path); });
 }
 
-bool DataFileOperations::DataFileExists(const std::string& path, std::uint8_t mode)
+bool DataFileOperations::DataFileExists(const std::string& path, ServerModeKind mode)
 {
     return byMode(
         mode,
@@ -96,7 +94,7 @@ bool DataFileOperations::DataFileExists(const std::string& path, std::uint8_t mo
         [&] { return ServerFileOperation("FExist", path); });
 }
 
-bool DataFileOperations::DataFileDelete(const std::string& path, std::uint8_t mode,
+bool DataFileOperations::DataFileDelete(const std::string& path, ServerModeKind mode,
                                         bool toRecycleBin)
 {
     return byMode(
@@ -105,7 +103,7 @@ bool DataFileOperations::DataFileDelete(const std::string& path, std::uint8_t mo
 }
 
 bool DataFileOperations::DataFileMove(const std::string& source, const std::string& target,
-                                      std::uint8_t mode)
+                                      ServerModeKind mode)
 {
     return byMode(
         mode,
@@ -121,14 +119,14 @@ bool DataFileOperations::DataFileMove(const std::string& source, const std::stri
 }
 
 bool DataFileOperations::DataFileCopy(const std::string& source, const std::string& target,
-                                      std::uint8_t mode)
+                                      ServerModeKind mode)
 {
     return byMode(
         mode, [&] { return protectedCopy(source, target, true); },
         [&] { return ServerFileOperation("FCopy", source, target); });
 }
 
-bool DataFileOperations::DataShortPathName(const std::string& path, std::uint8_t mode,
+bool DataFileOperations::DataShortPathName(const std::string& path, ServerModeKind mode,
                                            std::string& shortPath)
 {
     return byMode(

@@ -21,18 +21,18 @@ public:
     // in which the server modes run the procedures.
     explicit DataFileOperations(fb::Transaction& systemTransaction);
 
-    bool DataDirExists(const std::string& path, std::uint8_t mode) override;
-    bool DataMkDir(const std::string& path, std::uint8_t mode) override;
-    bool DataRmDir(const std::string& path, std::uint8_t mode, bool toRecycleBin) override;
-    bool DataFileExists(const std::string& path, std::uint8_t mode) override;
-    bool DataFileDelete(const std::string& path, std::uint8_t mode, bool toRecycleBin) override;
+    bool DataDirExists(const std::string& path, ServerModeKind mode) override;
+    bool DataMkDir(const std::string& path, ServerModeKind mode) override;
+    bool DataRmDir(const std::string& path, ServerModeKind mode, bool toRecycleBin) override;
+    bool DataFileExists(const std::string& path, ServerModeKind mode) override;
+    bool DataFileDelete(const std::string& path, ServerModeKind mode, bool toRecycleBin) override;
     // The server form copies, then deletes the source only when the copy
     // succeeded.
     bool DataFileMove(const std::string& source, const std::string& target,
-                      std::uint8_t mode) override;
+                      ServerModeKind mode) override;
     bool DataFileCopy(const std::string& source, const std::string& target,
-                      std::uint8_t mode) override;
-    bool DataShortPathName(const std::string& path, std::uint8_t mode,
+                      ServerModeKind mode) override;
+    bool DataShortPathName(const std::string& path, ServerModeKind mode,
                            std::string& shortPath) override;
 
     // One of "FEXIST", "FCOPY", "FDEL", "DEXIST", "MKDIR", "RMDIR" in any

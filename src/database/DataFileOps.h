@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/ApplicationState.h"
+
 namespace rendo {
 
 // File operations on the machine that holds the data: this computer in
@@ -12,18 +14,19 @@ class DataFileOps {
 public:
     virtual ~DataFileOps() = default;
 
-    virtual bool DataDirExists(const std::string& path, std::uint8_t mode) = 0;
-    virtual bool DataMkDir(const std::string& path, std::uint8_t mode) = 0;
-    virtual bool DataRmDir(const std::string& path, std::uint8_t mode, bool toRecycleBin) = 0;
-    virtual bool DataFileExists(const std::string& path, std::uint8_t mode) = 0;
-    virtual bool DataFileDelete(const std::string& path, std::uint8_t mode, bool toRecycleBin) = 0;
+    virtual bool DataDirExists(const std::string& path, ServerModeKind mode) = 0;
+    virtual bool DataMkDir(const std::string& path, ServerModeKind mode) = 0;
+    virtual bool DataRmDir(const std::string& path, ServerModeKind mode, bool toRecycleBin) = 0;
+    virtual bool DataFileExists(const std::string& path, ServerModeKind mode) = 0;
+    virtual bool DataFileDelete(const std::string& path, ServerModeKind mode,
+                                bool toRecycleBin) = 0;
     virtual bool DataFileMove(const std::string& source, const std::string& target,
-                              std::uint8_t mode) = 0;
+                              ServerModeKind mode) = 0;
     virtual bool DataFileCopy(const std::string& source, const std::string& target,
-                              std::uint8_t mode) = 0;
+                              ServerModeKind mode) = 0;
     // shortPath gets the short form; on failure it is left as it was (the
     // stand-alone form gives the path itself).
-    virtual bool DataShortPathName(const std::string& path, std::uint8_t mode,
+    virtual bool DataShortPathName(const std::string& path, ServerModeKind mode,
                                    std::string& shortPath) = 0;
 };
 

@@ -12,12 +12,12 @@ std::string serverForm(std::string_view host, std::string_view folder, std::stri
 
 }  // namespace
 
-bool connectsToServer(std::uint8_t serverMode, std::string_view host)
+bool connectsToServer(ServerModeKind serverMode, std::string_view host)
 {
-    return serverMode != 0 && host != kLocalHost;
+    return serverMode != ServerModeKind::StandAlone && host != kLocalHost;
 }
 
-std::string DatabaseName(std::uint8_t serverMode, std::string_view host, std::string_view folder,
+std::string DatabaseName(ServerModeKind serverMode, std::string_view host, std::string_view folder,
                          std::string_view file)
 {
     if (connectsToServer(serverMode, host)) {
@@ -26,10 +26,10 @@ std::string DatabaseName(std::uint8_t serverMode, std::string_view host, std::st
     return platform::joinPath(folder, file);
 }
 
-std::string DropDatabaseName(std::uint8_t serverMode, std::string_view host,
+std::string DropDatabaseName(ServerModeKind serverMode, std::string_view host,
                              std::string_view folder, std::string_view file)
 {
-    if (serverMode != 0) {
+    if (serverMode != ServerModeKind::StandAlone) {
         return serverForm(host, folder, file);
     }
     return platform::joinPath(folder, file);

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/ApplicationState.h"
+
 namespace rendo {
 
 // The accounting product's database files.
@@ -16,17 +18,17 @@ inline constexpr std::string_view kLocalHost = "127.0.0.1";
 
 // Whether a connection goes to a database server over TCP: in every server
 // mode, unless the host is exactly "127.0.0.1".
-bool connectsToServer(std::uint8_t serverMode, std::string_view host);
+bool connectsToServer(ServerModeKind serverMode, std::string_view host);
 
 // The name the database module attaches a database file by: "host:folder/file"
 // for a server, "folder/file" for this machine. host may carry a port
 // ("host/3051").
-std::string DatabaseName(std::uint8_t serverMode, std::string_view host, std::string_view folder,
+std::string DatabaseName(ServerModeKind serverMode, std::string_view host, std::string_view folder,
                          std::string_view file);
 
 // Dropping a database goes through the server in every server mode, also for
 // "127.0.0.1".
-std::string DropDatabaseName(std::uint8_t serverMode, std::string_view host,
+std::string DropDatabaseName(ServerModeKind serverMode, std::string_view host,
                              std::string_view folder, std::string_view file);
 
 // The service manager on host over TCP, or the one of this process.

@@ -131,7 +131,7 @@ void requestTermination()
 
 std::string withStandAloneNotice(std::string text)
 {
-    if (ApplicationState().ServerMode == 0) {
+    if (ApplicationState().ServerMode == ServerModeKind::StandAlone) {
         text += kStandAloneNotice;
     }
     return text;
@@ -166,7 +166,8 @@ void reconnectDatabases()
     const TSystemDef& state = ApplicationState();
 
     forceClosed(module->IBDatabaseDEF());
-    if (module->IBDatabaseDEF().isConnected() || !module->fnAccDefConnected(state.HostName, 1)) {
+    if (module->IBDatabaseDEF().isConnected() ||
+        !module->fnAccDefConnected(state.HostName, ConnectFailure::Report)) {
         endAfterLostConnection();
         return;
     }

@@ -1,13 +1,17 @@
 #include "database/LogonCheck.h"
 
 #include <charconv>
+#include <optional>
+#include <utility>
 
 #include "common/ApplicationSettings.h"
 #include "common/ApplicationState.h"
+#include "common/Cp932.h"
 #include "common/IniFile.h"
 #include "common/StringUtils.h"
 #include "database/ErrorReporter.h"
 #include "database/TDM.h"
+#include "database/firebird/ConflictRetry.h"
 #include "database/firebird/Cursor.h"
 #include "database/firebird/DatabaseError.h"
 #include "database/firebird/Statement.h"
@@ -31,51 +35,101 @@ std::int32_t operatorNumber(std::string_view text)
     return value;
 }
 
+std::optional<LogonAnswer> logonAnswerOf(std::int32_t number)
+{
+    switch (number) {
+        case static_cast<std::int32_t>(LogonAnswer::LoggedOn):
+        case static_cast<std::int32_t>(LogonAnswer::LoggedOnAgain):
+        case static_cast<std::int32_t>(LogonAnswer::WrongCodeOrPassword):
+        case static_cast<std::int32_t>(LogonAnswer::AlreadyLoggedOn):
+            return static_cast<LogonAnswer>(number);
+        default:
+            return std::nullopt;
+    }
+}
+
+// Whether LOGONUSERTEST can take the password: a CP932 text of at most its
+// parameter's length in characters.
+bool fitsLogonParameter(std::string_view password)
+{
+    std::string bytes;
+    try {
+        bytes = cp932::fromUtf8(password);
+    } catch (const Cp932Error&) {
+        return false;
+    }
+    std::size_t characters = 0;
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        if (cp932::isLeadByte(static_cast<unsigned char>(bytes[at]))) {
+            ++at;
+        }
+        ++characters;
+    }
+    return characters <= kLogonPasswordMaxLength;
+}
+
+// The connection settings that name a place; a byte that is not CP932 reads
+// as U+FFFD and would name another place.
+std::optional<std::string> settingNotText(const TSystemDef& state)
+{
+    constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+    const std::pair<const char*, const std::string*> settings[] = {
+        {"HOSTNAME", &state.HostName},
+        {"SYSDIR", &state.SystemDir},
+    };
+    for (const auto& [key, value] : settings) {
+        if (value->find(kReplacement) != std::string::npos) {
+            return key;
+        }
+    }
+    return std::nullopt;
+}
+
 // Logon steps on the system database; database errors propagate.
 LogonResult runLogon(TDM& module, std::int32_t number, std::string_view password,
                      ConnectionKind kind)
 {
     TSystemDef& state = ApplicationState();
-    fb::TransactionScope scope(module.IBTransactionDEF());
-    state.OperatorCode = 0;
     auto query = module.CreateAccQuery("ACCDEF", false);
-    auto& logon = query->prepare(
-        "SELECT NUM,LOGINCODE,JOBLEVEL FROM "
-        "LOGONUSERTEST(:PCNAME,:GROUPID,:OPCODE,:APPVERSION,:PASWORD)");
-    logon.setString("PCNAME", state.PcName);
-    logon.setInt32("GROUPID", state.GroupId);
-    logon.setInt32("OPCODE", number);
-    logon.setInt32("APPVERSION", 2);
-    logon.setString("PASWORD", password);
-    std::int32_t answer = 0;
+    std::optional<LogonAnswer> answer;
     std::int32_t loginCode = 0;
     std::int32_t jobLevel = 0;
-    {
+    // The logon record is the procedure's to write; another run of the
+    // operator writing it at this moment holds it only briefly.
+    fb::retryWriteConflicts(module.IBTransactionDEF(), [&] {
+        state.OperatorCode = 0;
+        auto& logon = query->prepare(
+            "SELECT NUM,LOGINCODE,JOBLEVEL FROM "
+            "LOGONUSERTEST(:PCNAME,:GROUPID,:OPCODE,:APPVERSION,:PASWORD)");
+        logon.setString("PCNAME", state.PcName);
+        logon.setInt32("GROUPID", state.GroupId);
+        logon.setInt32("OPCODE", number);
+        logon.setInt32("APPVERSION", 2);
+        logon.setString("PASWORD", password);
         auto cursor = logon.openCursor();
+        answer.reset();
         if (cursor.fetch()) {
-            answer = cursor.getInt32("NUM").value_or(0);
+            answer = logonAnswerOf(cursor.getInt32("NUM").value_or(0));
             loginCode = cursor.getInt32("LOGINCODE").value_or(0);
             jobLevel = cursor.getInt32("JOBLEVEL").value_or(0);
-        } else {
-            answer = -2;
         }
-    }
-    scope.commit();
+    });
 
     LogonResult result;
-    switch (answer) {
-        case -3:
+    if (!answer) {
+        result.outcome = LogonOutcome::Unanswered;
+        return result;
+    }
+    switch (*answer) {
+        case LogonAnswer::AlreadyLoggedOn:
             result.outcome = LogonOutcome::Refused;
             return result;
-        case -1:
+        case LogonAnswer::WrongCodeOrPassword:
             result.outcome = LogonOutcome::WrongCodeOrPassword;
             return result;
-        case 0:
-        case 1:
+        case LogonAnswer::LoggedOn:
+        case LogonAnswer::LoggedOnAgain:
             break;
-        default:
-            result.outcome = LogonOutcome::Unanswered;
-            return result;
     }
 
     fb::TransactionScope operatorScope(module.IBTransactionDEF());
@@ -130,7 +184,8 @@ LogonResult CheckLogon(TDM& module, ConnectionKind kind, std::string_view operat
     }
     const std::string_view section =
         kind == ConnectionKind::Client ? settings::kServerSection : settings::kLocalSection;
-    state.ServerMode = kind == ConnectionKind::Client ? 1 : 0;
+    state.ServerMode =
+        kind == ConnectionKind::Client ? ServerModeKind::Client : ServerModeKind::StandAlone;
     state.HostName = settings.readString(section, "HOSTNAME", "");
     state.GoGlobal = settings.readString(section, "GOGLOBAL", "NO") == "YES";
     // Kept as written: the database server's file system tells letter case.
@@ -138,6 +193,11 @@ LogonResult CheckLogon(TDM& module, ConnectionKind kind, std::string_view operat
     state.DbUser = ReadDbUser(settings, section);
     state.DbPassword = ReadDbPassword(settings, section);
     state.GroupMode = false;
+    if (const auto key = settingNotText(state)) {
+        result.outcome = LogonOutcome::SettingNotText;
+        result.errorMessage = *key;
+        return result;
+    }
 
     const std::int32_t number = operatorNumber(operatorCode);
     if (number <= 9) {
@@ -162,7 +222,7 @@ LogonResult CheckLogon(TDM& module, ConnectionKind kind, std::string_view operat
         if (module.IBDatabaseDEF().isConnected()) {
             module.IBDatabaseDEF().detach();
         }
-        module.fnAccDefConnected(state.HostName, 0);
+        module.fnAccDefConnected(state.HostName, ConnectFailure::Propagate);
     } catch (const fb::DatabaseError& error) {
         result.outcome = LogonOutcome::ConnectFailed;
         result.errorCode = error.errorCode();
@@ -174,11 +234,23 @@ LogonResult CheckLogon(TDM& module, ConnectionKind kind, std::string_view operat
         return result;
     }
 
+    if (!fitsLogonParameter(password)) {
+        state.OperatorCode = 0;
+        result.outcome = LogonOutcome::WrongCodeOrPassword;
+        return result;
+    }
+
     const std::string failure =
         "ログイン処理に失敗しました。\r" + state.AppDisplayName + "を終了します。";
     try {
         return runLogon(module, number, password, kind);
     } catch (const fb::DatabaseError& error) {
+        if (fb::isWriteConflict(error)) {
+            result.outcome = LogonOutcome::Busy;
+            result.errorCode = error.errorCode();
+            result.errorMessage = error.what();
+            return result;
+        }
         ReportDbError(error, "TLogonBox.OKBtnClick", failure, false);
         result.errorCode = error.errorCode();
         result.errorMessage = error.what();
@@ -190,8 +262,9 @@ LogonResult CheckLogon(TDM& module, ConnectionKind kind, std::string_view operat
     return result;
 }
 
-std::string LogonMessage(const LogonResult& result, ConnectionKind kind)
+std::string LogonMessage(const LogonResult& result, ConnectionKind kind, LogonMessageStyle style)
 {
+    const bool command = style == LogonMessageStyle::Command;
     switch (result.outcome) {
         case LogonOutcome::Success:
         case LogonOutcome::Unanswered:
@@ -199,24 +272,46 @@ std::string LogonMessage(const LogonResult& result, ConnectionKind kind)
             return {};
         case LogonOutcome::SettingsUnreadable:
             return "iniファイルよりデータベース情報の取得に失敗しました。";
+        case LogonOutcome::SettingNotText:
+            return "iniファイルの[" +
+                   std::string(kind == ConnectionKind::Client ? settings::kServerSection
+                                                              : settings::kLocalSection) +
+                   "]の" + result.errorMessage +
+                   "に、文字として読めないバイトが含まれています。\r"
+                   "iniファイルの設定を確認して下さい。";
         case LogonOutcome::WrongCodeOrPassword:
             return "コードまたはパスワードが違います。\r正しいコードまたはパスワードを入力して下さ"
                    "い。";
         case LogonOutcome::NoServerName:
-            return std::string("データサーバーのコンピュータ名が設定されていません。\r") +
-                   kServerSettingsHint;
+            return command ? "データサーバーのコンピュータ名が設定されていません。\r"
+                             "iniファイルの[SERVER]のHOSTNAMEに正しい情報を設定して下さい。"
+                           : std::string("データサーバーのコンピュータ名が設定されていません。\r") +
+                                 kServerSettingsHint;
         case LogonOutcome::NoServerPath:
-            return std::string("データサーバー上のデータパスが設定されていません。\r") +
-                   kServerSettingsHint;
+            return command ? "データサーバー上のデータパスが設定されていません。\r"
+                             "iniファイルの[SERVER]のSYSDIRに正しい情報を設定して下さい。"
+                           : std::string("データサーバー上のデータパスが設定されていません。\r") +
+                                 kServerSettingsHint;
         case LogonOutcome::Refused:
             return "指定したユーザーは既にシステムへログインしているため、ログインできませんでした"
                    "。";
+        case LogonOutcome::Busy:
+            return "このオペレータのログイン情報を他の処理が使用中のため、ログインできませんでした"
+                   "。\rしばらく待ってから、もう一度実行して下さい。";
         case LogonOutcome::ConnectFailed:
             if (result.errorCode == kFileAccessError || result.errorCode == kNetworkRequestFailed) {
                 if (kind == ConnectionKind::StandAlone) {
                     return "ログイン処理に失敗しました。以下の理由が考えられます。\r"
                            "１）データファイルが見つからない。\r"
                            "２）別のプロセスがデータファイルを使用中。";
+                }
+                if (command) {
+                    return "ログイン処理に失敗しました。以下の理由が考えられます。\r"
+                           "１）サーバー上でFireBirdサービスが起動しているか確認して下さい。\r"
+                           "２）iniファイルの[SERVER]のHOSTNAMEとSYSDIRに正しい情報が設定されて"
+                           "いるか確認して下さい。\r"
+                           "３）ファイアウォールが有効の場合は、このコンピュータがサーバーと通信"
+                           "できる状態か確認して下さい。";
                 }
                 return "ログイン処理に失敗しました。以下の理由が考えられます。\r"
                        "１）サーバー上でFireBirdサービスが起動しているか確認して下さい。\r"

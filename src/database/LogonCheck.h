@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -8,12 +9,24 @@ namespace rendo {
 
 class TDM;
 
+// The answers of LOGONUSERTEST (its NUM). Any other number is no answer.
+enum class LogonAnswer : std::int32_t {
+    LoggedOn = 0,
+    // Logged on in place of a record of the same computer.
+    LoggedOnAgain = 1,
+    WrongCodeOrPassword = -1,
+    AlreadyLoggedOn = -3,
+};
+
 // How a logon attempt ended; the logon dialog and the headless export pick
 // their message from it (LogonMessage).
 enum class LogonOutcome {
     Success,
     // The settings file exists but cannot be read.
     SettingsUnreadable,
+    // A connection setting holds bytes that are not CP932 text (errorMessage:
+    // the key).
+    SettingNotText,
     // An operator code of 9 or less, an unknown operator or a wrong password.
     WrongCodeOrPassword,
     // Client: no database server, or no system folder, in the settings.
@@ -23,6 +36,9 @@ enum class LogonOutcome {
     ConnectFailed,
     // The operator is logged on elsewhere.
     Refused,
+    // Another run held the operator's logon record for longer than a logon
+    // waits for it.
+    Busy,
     // LOGONUSERTEST answered something else: no message, try again.
     Unanswered,
     // A failure during the check itself, already reported: the program ends.
@@ -30,6 +46,10 @@ enum class LogonOutcome {
 };
 
 enum class ConnectionKind { StandAlone = 0, Client = 1 };
+
+// Whom a logon message speaks to: the logon dialog, with its buttons, or a
+// command's user, who has the settings file instead.
+enum class LogonMessageStyle { Dialog, Command };
 
 struct LogonResult {
     LogonOutcome outcome = LogonOutcome::Failed;
@@ -45,10 +65,19 @@ struct LogonResult {
 // number, OperatorNo, OperatorName, JobLevel, Jimusho, MyNumberAdmin) and
 // remembers the connection kind (CONNECT of section APPLICATION). Nothing is
 // shown except the report of a failure during the check (outcome Failed).
+// A password that LOGONUSERTEST could not take (longer than its parameter,
+// or without a CP932 form) is not sent: it cannot be anyone's password. The
+// logon record is waited for a moment when another run is writing it.
 LogonResult CheckLogon(TDM& module, ConnectionKind kind, std::string_view operatorCode,
                        std::string_view password);
 
-// The user's message of an outcome; "" for Success and Unanswered.
-std::string LogonMessage(const LogonResult& result, ConnectionKind kind);
+// The user's message of an outcome; "" for Success, Unanswered and Failed.
+// The command style names the settings file where the dialog names its
+// buttons.
+std::string LogonMessage(const LogonResult& result, ConnectionKind kind,
+                         LogonMessageStyle style = LogonMessageStyle::Dialog);
+
+// The longest password LOGONUSERTEST takes, in characters.
+inline constexpr std::size_t kLogonPasswordMaxLength = 64;
 
 }  // namespace rendo

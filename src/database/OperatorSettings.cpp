@@ -7,6 +7,7 @@
 #include "database/ErrorReporter.h"
 #include "database/RecordCount.h"
 #include "database/TDM.h"
+#include "database/firebird/ConflictRetry.h"
 #include "database/firebird/Cursor.h"
 #include "database/firebird/DatabaseError.h"
 #include "database/firebird/Statement.h"
@@ -255,12 +256,15 @@ bool fnGetSysDef(TDM& module)
     try {
         fb::TransactionScope scope(module.IBTransactionDEF());
         TSysDefRec settings;
-        if (!readSysDef(module, state.OperatorCode, settings)) {
-            insertSysDef(module, state.OperatorCode);
+        // Another run of the operator may be creating the row at this moment.
+        fb::retryWriteConflicts(module.IBTransactionDEF(), [&] {
             if (!readSysDef(module, state.OperatorCode, settings)) {
-                throw fb::DatabaseError("SYSDEF row of the operator could not be read back");
+                insertSysDef(module, state.OperatorCode);
+                if (!readSysDef(module, state.OperatorCode, settings)) {
+                    throw fb::DatabaseError("オペレータの設定(SYSDEF)を読み込めませんでした。");
+                }
             }
-        }
+        });
         // A gradient of 0 would paint the headers black.
         if (settings.value("ColHeaderGradColor1") == 0) {
             settings.integers["ColHeaderGradColor1"] = 16777215;
@@ -286,14 +290,13 @@ bool fnGetSysDef(TDM& module)
         const std::int32_t allDataPermitted =
             readSysIni(module, permissions) ? permissions.RESERVE[0] : 0;
 
-        // funcGetSysReg takes part in this transaction and reports its own
-        // failures; one of them fails the whole load.
+        // funcGetSysReg takes part in this transaction; a value it cannot
+        // read it reports itself and answers its default, and the load goes
+        // on with that.
         const auto readRegistry = [&](std::string_view name, std::string_view type,
                                       std::int32_t opCode, std::string_view defaultText) {
             RegistryValue value;
-            if (!funcGetSysReg(module, name, type, value, opCode, defaultText)) {
-                throw fb::DatabaseError("SYSREG could not be read");
-            }
+            funcGetSysReg(module, name, type, value, opCode, defaultText);
             return value;
         };
         for (const RegistryDefault& entry : kOperatorRegistry) {
@@ -338,21 +341,22 @@ bool fnPutSysDef(TDM& module)
     sql += "\nWHERE OPCODE=:OPCODE";
     try {
         auto query = module.CreateAccQuery("ACCDEF", false);
-        fb::TransactionScope scope(query->transaction());
-        auto& update = query->prepare(sql);
-        for (const SysDefColumn& column : kColumns) {
-            if (!column.text) {
-                update.setInt32(column.name, settings.value(column.name));
+        // Every run of the operator rewrites the row at its close.
+        fb::retryWriteConflicts(query->transaction(), [&] {
+            auto& update = query->prepare(sql);
+            for (const SysDefColumn& column : kColumns) {
+                if (!column.text) {
+                    update.setInt32(column.name, settings.value(column.name));
+                }
             }
-        }
-        update.setString("DataDir", settings.DataDir);
-        update.setString("PrinterName", settings.PrinterName);
-        update.setString("FontName", settings.FontName);
-        update.setString("ZenkaiDrive", settings.ZenkaiDrive);
-        update.setString("SSTR", settings.SSTR);
-        update.setInt32("OPCODE", ApplicationState().OperatorCode);
-        update.execute();
-        scope.commit();
+            update.setString("DataDir", settings.DataDir);
+            update.setString("PrinterName", settings.PrinterName);
+            update.setString("FontName", settings.FontName);
+            update.setString("ZenkaiDrive", settings.ZenkaiDrive);
+            update.setString("SSTR", settings.SSTR);
+            update.setInt32("OPCODE", ApplicationState().OperatorCode);
+            update.execute();
+        });
         return true;
     } catch (const fb::DatabaseError& error) {
         ReportDbError(error, "TDM.fnPutSysDef", "", false);
@@ -411,11 +415,13 @@ bool DeleteLogonInfo(TDM& module)
 {
     try {
         auto query = module.CreateAccQuery("ACCDEF", false);
-        fb::TransactionScope scope(query->transaction());
-        auto& remove = query->prepare("DELETE FROM LOGONUSERLIST WHERE OPCODE=:OPCODE");
-        remove.setInt32("OPCODE", ApplicationState().OperatorCode);
-        remove.execute();
-        scope.commit();
+        // Another run of the operator on this computer may be writing the
+        // record at this moment.
+        fb::retryWriteConflicts(query->transaction(), [&] {
+            auto& remove = query->prepare("DELETE FROM LOGONUSERLIST WHERE OPCODE=:OPCODE");
+            remove.setInt32("OPCODE", ApplicationState().OperatorCode);
+            remove.execute();
+        });
         return true;
     } catch (const fb::DatabaseError& error) {
         ReportDbError(error, "TDM.DeleteLogonInfo", "ログイン情報の削除に失敗しました。", false);

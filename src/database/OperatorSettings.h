@@ -62,9 +62,11 @@ struct TSysIniRec {
 // of the system database, inserting a SYSDEF row with the default colours
 // and registry rows with their defaults where missing; fills DataDir,
 // SharedServerPath, the office, AllDataPermitted, DataCheckSetting and
-// ServerDataPlace of ApplicationState. A failure is reported
-// ("システム情報の取得に失敗しました。\rアプリケーションを終了します。") and
-// answers false: the caller ends the application.
+// ServerDataPlace of ApplicationState. A registry value that cannot be read
+// is reported by funcGetSysReg and takes its default; any other failure is
+// reported ("システム情報の取得に失敗しました。\rアプリケーションを終了します。")
+// and answers false: the caller ends the application. Rows that another run
+// of the operator is writing at the same moment are waited for briefly.
 bool fnGetSysDef(TDM& module);
 // Writes SysDefSettings() (with DataDir and SharedServerPath of
 // ApplicationState) back to the operator's SYSDEF row.

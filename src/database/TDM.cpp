@@ -132,7 +132,7 @@ std::string TDM::shortPathName(const std::string& path)
     return shortPath;
 }
 
-bool TDM::fnAccDefConnected(const std::string& host, int report)
+bool TDM::fnAccDefConnected(const std::string& host, ConnectFailure report)
 {
     if (m_def.attachment.isConnected()) {
         return true;
@@ -144,12 +144,12 @@ bool TDM::fnAccDefConnected(const std::string& host, int report)
             m_def, DatabaseName(state.ServerMode, server, state.SystemDir, kSystemDatabaseFile));
         return m_def.attachment.isConnected();
     } catch (const fb::DatabaseError& error) {
-        if (report != 1) {
+        if (report != ConnectFailure::Report) {
             throw;
         }
         ReportDbError(error, "TDM.fnAccDefConnected", kDefConnectMessage, false);
     } catch (const std::exception& error) {
-        if (report != 1) {
+        if (report != ConnectFailure::Report) {
             throw;
         }
         ShowErrorDetail(kDefConnectMessage, error.what(), MessageKind::Error);
@@ -188,7 +188,7 @@ bool TDM::fnAccDatConnected(const std::string& host, const std::string& folder, 
         ReportDbError(error, "TDM.fnAccDatConnected", kDatConnectMessage, false);
         // A missing or locked file is no sign of damage.
         if (error.errorCode() != kIoError) {
-            RunDataCheck(host, dataFolder, true, 0);
+            RunDataCheck(host, dataFolder, true, DataCheckRun::AsSet);
         }
         return false;
     } catch (const std::exception& error) {
@@ -247,15 +247,17 @@ bool TDM::AccDatDropDatabase(const std::string& host, const std::string& folder)
     return false;
 }
 
-bool TDM::AccDatInConnection(int kind, const std::string& host, bool keepOwn,
+bool TDM::AccDatInConnection(DatabaseKind kind, const std::string& host, bool keepOwn,
                              const std::string& folder)
 {
-    if (TrimAll(folder).empty() || (kind != 0 && kind != 1)) {
+    if (TrimAll(folder).empty() ||
+        (kind != DatabaseKind::System && kind != DatabaseKind::Company)) {
         return false;
     }
     const TSystemDef& state = ApplicationState();
-    Connection& own = kind == 0 ? m_def : m_dat;
-    const std::string_view file = kind == 0 ? kSystemDatabaseFile : kCompanyDatabaseFile;
+    Connection& own = kind == DatabaseKind::System ? m_def : m_dat;
+    const std::string_view file =
+        kind == DatabaseKind::System ? kSystemDatabaseFile : kCompanyDatabaseFile;
     // Short names are resolved before the case is folded: on this system the
     // case of a path matters for finding it.
     const auto comparable = [this](const std::string& path) {
@@ -301,15 +303,17 @@ bool TDM::AccDatInConnection(int kind, const std::string& host, bool keepOwn,
                        [&](const std::string& name) { return comparable(name) == target; });
 }
 
-bool TDM::ValidateDatabase(int protocol, const std::string& host, const std::string& databasePath)
+bool TDM::ValidateDatabase(ServiceProtocol protocol, const std::string& host,
+                           const std::string& databasePath)
 {
     const bool companyWasOpen = m_dat.attachment.isConnected();
     closeQuietly(m_dat);
     bool sound = false;
     try {
-        if (protocol == kProtocolTcp || protocol == kProtocolLocal) {
+        if (protocol == ServiceProtocol::Tcp || protocol == ServiceProtocol::Local) {
             fb::Service service;
-            service.attach(ServiceManagerName(protocol == kProtocolTcp, host), serviceOptions());
+            service.attach(ServiceManagerName(protocol == ServiceProtocol::Tcp, host),
+                           serviceOptions());
             const std::vector<std::string> lines = service.validateFull(databasePath);
             sound = std::all_of(lines.begin(), lines.end(),
                                 [](const std::string& line) { return TrimAll(line).empty(); });
@@ -330,10 +334,10 @@ bool TDM::ValidateDatabase(int protocol, const std::string& host, const std::str
 }
 
 std::int32_t TDM::RunDataCheck(const std::string& host, const std::string& folder, bool quiet,
-                               std::int32_t force)
+                               DataCheckRun force)
 {
     const DataCheckFunction& hook = DataCheckHook();
-    if ((force == 1 || ApplicationState().DataCheckSetting == 1) && hook) {
+    if ((force == DataCheckRun::Always || ApplicationState().DataCheckSetting == 1) && hook) {
         try {
             return hook(host, folder, quiet);
         } catch (const std::exception&) {
@@ -351,7 +355,7 @@ void TDM::GetDataListRecNo(const std::string& folder, std::int32_t& rec, std::in
         return;
     }
     const TSystemDef& state = ApplicationState();
-    if (state.ServerMode == 0) {
+    if (state.ServerMode == ServerModeKind::StandAlone) {
         SplitLocalDataPath(folder, rec, childRow);
         return;
     }

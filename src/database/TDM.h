@@ -14,6 +14,16 @@
 
 namespace rendo {
 
+// What fnAccDefConnected does with a failure (its report flag).
+enum class ConnectFailure : std::uint8_t { Propagate = 0, Report = 1 };
+// The database AccDatInConnection asks about (its kind).
+enum class DatabaseKind { System = 0, Company = 1 };
+// How ValidateDatabase reaches the service manager (its protocol).
+enum class ServiceProtocol { Tcp = 0, Local = 3 };
+// Whether RunDataCheck runs the check whatever the operator's setting says
+// (its force flag).
+enum class DataCheckRun { AsSet = 0, Always = 1 };
+
 // The database module: the one owner of the connections to the system
 // database, the company database of the selected data set and the
 // file-manager database, and of their transactions. Connection settings come
@@ -26,10 +36,6 @@ namespace rendo {
 // snapshot transactions are nowait: a lock conflict fails at once.
 class TDM {
 public:
-    // Service protocols of ValidateDatabase.
-    static constexpr int kProtocolTcp = 0;
-    static constexpr int kProtocolLocal = 3;
-
     // Around the company connection: recording that this operator uses the
     // data set, and rewriting its data information and data list row when it
     // is closed. Empty slots are skipped.
@@ -73,9 +79,9 @@ public:
     bool hasDatParams() const { return m_dat.options.has_value(); }
 
     // Connects the system database; host "" means HostName. True at once
-    // when connected. report 1 reports a failure and answers false; any other
+    // when connected. Report reports a failure and answers false; any other
     // value lets the failure propagate.
-    bool fnAccDefConnected(const std::string& host, int report);
+    bool fnAccDefConnected(const std::string& host, ConnectFailure report);
     // Connects the file-manager database when "ndfileman.fdb" exists in
     // SystemDir; false when it does not, and silently on any failure.
     bool fnFileManConnected(const std::string& host);
@@ -88,19 +94,21 @@ public:
     bool AccDatDisconnect(const std::string& folder, bool recordClose, bool updateList);
     // Drops the company database in folder; false for an empty folder.
     bool AccDatDropDatabase(const std::string& host, const std::string& folder);
-    // Whether anyone on the server has the database of kind (0 system,
-    // 1 company) in folder attached. Unless keepOwn, this module's own
+    // Whether anyone on the server has the database of kind in folder
+    // attached. Unless keepOwn, this module's own
     // connection of that kind is closed for the check so that it is not
     // counted, and opened again afterwards.
-    bool AccDatInConnection(int kind, const std::string& host, bool keepOwn,
+    bool AccDatInConnection(DatabaseKind kind, const std::string& host, bool keepOwn,
                             const std::string& folder);
     // Full validation of one database file; true when it is sound. The
     // company connection is closed for it and opened again afterwards.
-    bool ValidateDatabase(int protocol, const std::string& host, const std::string& databasePath);
+    bool ValidateDatabase(ServiceProtocol protocol, const std::string& host,
+                          const std::string& databasePath);
     // 1 when the data set is sound or not checked; otherwise the data check
-    // hook's answer. The hook runs when force is 1 or DataCheckSetting is 1.
+    // hook's answer. The hook runs when force is Always or DataCheckSetting
+    // is 1.
     std::int32_t RunDataCheck(const std::string& host, const std::string& folder, bool quiet,
-                              std::int32_t force);
+                              DataCheckRun force);
     // The data-list row (REC) and child row (ROWNO, 0 for a parent data set)
     // of a data folder; 0 and 0 when not found.
     void GetDataListRecNo(const std::string& folder, std::int32_t& rec, std::int32_t& childRow);

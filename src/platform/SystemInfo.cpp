@@ -50,8 +50,9 @@ std::string GetSystemFolder()
 std::string ComputerName()
 {
     const auto& state = ApplicationState();
-    return platform::computerNameFor(state.ServerMode, state.WinUserName,
-                                     state.ServerMode == 2 ? std::nullopt : platform::hostName());
+    return platform::computerNameFor(
+        state.ServerMode, state.WinUserName,
+        state.ServerMode == ServerModeKind::Group ? std::nullopt : platform::hostName());
 }
 
 std::optional<std::string> hostName()
@@ -68,10 +69,10 @@ std::optional<std::string> hostName()
     return std::string(buffer);
 }
 
-std::string computerNameFor(std::uint8_t serverMode, const std::string& userName,
+std::string computerNameFor(ServerModeKind serverMode, const std::string& userName,
                             const std::optional<std::string>& host)
 {
-    if (serverMode == 2) {
+    if (serverMode == ServerModeKind::Group) {
         return userName.empty() ? "ANONYMOUS" : userName;
     }
     return host && !host->empty() ? *host : "PCNAME-ERROR";

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "common/ApplicationState.h"
+
 // Facts about this computer and its user. RENDO_COMPUTER_NAME, RENDO_USER_NAME
 // and RENDO_OS_MAJOR_VERSION replace what the system says.
 
@@ -30,7 +32,7 @@ std::string ComputerName();
 std::optional<std::string> hostName();
 
 // The rule of ComputerName() on given facts.
-std::string computerNameFor(std::uint8_t serverMode, const std::string& userName,
+std::string computerNameFor(ServerModeKind serverMode, const std::string& userName,
                             const std::optional<std::string>& host);
 
 }  // namespace rendo::platform

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
+#include <string>
+#include <utility>
 
 #include "common/ApplicationState.h"
 #include "database/CompanySettings.h"
@@ -57,6 +60,60 @@ TEST_F(CompanySettingsTest, BulkTaxSwitchIsReadThenCleared)
     ASSERT_TRUE(fnGetAccInfo(DM(), info));
     EXPECT_EQ(info.IkkatsuZeinuki, 1);
     EXPECT_EQ(companyValue("SELECT ATEXT FROM ACCREG WHERE ACODE='一括税抜処理'"), "0");
+}
+
+// The print period's two dates are made with their stated default "0", as
+// the accounting program stores a date it does not have.
+TEST_F(CompanySettingsTest, PrintPeriodDatesAreMadeWithZero)
+{
+    ConnectedDataInfoRec info;
+    ASSERT_TRUE(fnGetAccInfo(DM(), info));
+    EXPECT_EQ(companyValue("SELECT LIST(ATEXT) FROM ACCREG WHERE AGROUP='基本設定' AND ACODE "
+                           "IN ('印刷用期間（期首）', '印刷用期間（期末）')"),
+              "0,0");
+    EXPECT_TRUE(info.PrintKikanStart.isNull());
+    EXPECT_TRUE(info.PrintKikanEnd.isNull());
+}
+
+// The data password is read as stored, the second key only from data
+// version 7 on; a data set without one gets no row made for it.
+TEST_F(CompanySettingsTest, DataPasswordsAsStored)
+{
+    struct Case {
+        const char* name;
+        int dataMajor;
+        const char* stored;    // the first key's text, or nullptr for no row
+        const char* storedV2;  // the second key's text, or nullptr
+        std::optional<std::string> password;
+        std::optional<std::string> passwordV2;
+    };
+    const Case cases[] = {
+        {"NoneStored", 8, nullptr, nullptr, std::nullopt, std::nullopt},
+        {"BothFromVersionSeven", 7, "暗号1", "暗号2", "暗号1", "暗号2"},
+        {"OnlyTheSecond", 8, nullptr, "暗号2", std::nullopt, "暗号2"},
+        {"BeforeVersionSeven", 6, "暗号1", "暗号2", "暗号1", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        runOnCompany("DELETE FROM ACCREG WHERE ACODE LIKE 'データパスワード%'");
+        runOnCompany("UPDATE ACCVERSION SET MAJOR=" + std::to_string(c.dataMajor));
+        const std::pair<const char*, const char*> rows[] = {{"データパスワード", c.stored},
+                                                            {"データパスワードV2", c.storedV2}};
+        for (const auto& [key, text] : rows) {
+            if (text) {
+                runOnCompany(std::string("INSERT INTO ACCREG VALUES ('基本設定', '") + key +
+                             "', '文字', '" + text + "')");
+            }
+        }
+        ConnectedDataInfoRec info;
+        ASSERT_TRUE(fnGetAccInfo(DM(), info));
+        EXPECT_EQ(info.DataPassword, c.password);
+        EXPECT_EQ(info.DataPasswordV2, c.passwordV2);
+        const int storedRows = (c.stored ? 1 : 0) + (c.storedV2 ? 1 : 0);
+        EXPECT_EQ(companyValue("SELECT COUNT(*) FROM ACCREG WHERE ACODE LIKE 'データパスワード%'"),
+                  std::to_string(storedRows));
+    }
+    EXPECT_TRUE(messages.shown().empty());
 }
 
 TEST_F(CompanySettingsTest, WithoutOptionalColumnsStillLoads)

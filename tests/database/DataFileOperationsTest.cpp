@@ -96,11 +96,11 @@ TEST_F(DataFileOperationsTest, DeletingOrRenamingAProtectedPathIsRefusedWithItsM
             const char* refusal;
             std::function<bool()> call;
         } calls[] = {
-            {kDeleteRefused, [&] { return ops.DataRmDir(c.path, 0, false); }},
-            {kDeleteRefused, [&] { return ops.DataFileDelete(c.path, 0, true); }},
+            {kDeleteRefused, [&] { return ops.DataRmDir(c.path, ServerModeKind::StandAlone, false); }},
+            {kDeleteRefused, [&] { return ops.DataFileDelete(c.path, ServerModeKind::StandAlone, true); }},
             // Refusals are shown even where other failures are not.
             {kDeleteRefused, [&] { return protectedDelete(c.path, false, false); }},
-            {kRenameRefused, [&] { return ops.DataFileMove(c.path, elsewhere, 0); }},
+            {kRenameRefused, [&] { return ops.DataFileMove(c.path, elsewhere, ServerModeKind::StandAlone); }},
             {kRenameRefused, [&] { return protectedRename(c.path, elsewhere, false); }},
         };
         for (const auto& call : calls) {
@@ -125,7 +125,7 @@ TEST_F(DataFileOperationsTest, RenamingOntoAProtectedPathIsRefusedWithItsMessage
     for (const std::string target : {"/usr", "/rendo-test-not-in-the-root", "C:\\"}) {
         SCOPED_TRACE(target);
         messages.clear();
-        EXPECT_FALSE(ops.DataFileMove(file, target, 0));
+        EXPECT_FALSE(ops.DataFileMove(file, target, ServerModeKind::StandAlone));
         ASSERT_EQ(messages.shown().size(), 1u);
         EXPECT_EQ(messages.shown()[0].text, kRenameRefused + ("<" + target + "> \r"));
     }
@@ -149,7 +149,7 @@ TEST_F(DataFileOperationsTest, CopyingFromOrToAProtectedPathIsRefusedWithItsMess
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source + " -> " + c.target);
         messages.clear();
-        EXPECT_FALSE(ops.DataFileCopy(c.source, c.target, 0));
+        EXPECT_FALSE(ops.DataFileCopy(c.source, c.target, ServerModeKind::StandAlone));
         ASSERT_EQ(messages.shown().size(), 1u);
         EXPECT_EQ(messages.shown()[0].kind, MessageKind::Error);
         EXPECT_EQ(messages.shown()[0].text, "指定ディレクトリ[" + c.source + "->" + c.target +
@@ -162,29 +162,30 @@ TEST_F(DataFileOperationsTest, CopyingFromOrToAProtectedPathIsRefusedWithItsMess
 TEST_F(DataFileOperationsTest, StandAloneOperationsWorkOnThisComputer)
 {
     const auto file = folder.write("data/ndacc.fdb", "db");
-    EXPECT_TRUE(ops.DataFileExists(file, 0));
-    EXPECT_FALSE(ops.DataFileExists(folder / "data", 0));
-    EXPECT_FALSE(ops.DataFileExists(folder / "data/none.fdb", 0));
-    EXPECT_FALSE(ops.DataFileExists("", 0));
-    EXPECT_TRUE(ops.DataDirExists(folder / "data", 0));
-    EXPECT_FALSE(ops.DataDirExists(file, 0));
-    EXPECT_FALSE(ops.DataDirExists("", 0));
+    EXPECT_TRUE(ops.DataFileExists(file, ServerModeKind::StandAlone));
+    EXPECT_FALSE(ops.DataFileExists(folder / "data", ServerModeKind::StandAlone));
+    EXPECT_FALSE(ops.DataFileExists(folder / "data/none.fdb", ServerModeKind::StandAlone));
+    EXPECT_FALSE(ops.DataFileExists("", ServerModeKind::StandAlone));
+    EXPECT_TRUE(ops.DataDirExists(folder / "data", ServerModeKind::StandAlone));
+    EXPECT_FALSE(ops.DataDirExists(file, ServerModeKind::StandAlone));
+    EXPECT_FALSE(ops.DataDirExists("", ServerModeKind::StandAlone));
 
-    ASSERT_TRUE(ops.DataMkDir(folder / "work/deep", 0));
+    ASSERT_TRUE(ops.DataMkDir(folder / "work/deep", ServerModeKind::StandAlone));
     EXPECT_TRUE(fs::is_directory(folder / "work/deep"));
 
-    ASSERT_TRUE(ops.DataFileCopy(file, folder / "work/deep/copy.fdb", 0));
+    ASSERT_TRUE(ops.DataFileCopy(file, folder / "work/deep/copy.fdb", ServerModeKind::StandAlone));
     EXPECT_EQ(test::fileText(folder / "work/deep/copy.fdb"), "db");
-    ASSERT_TRUE(ops.DataFileCopy(folder / "data", folder / "work", 0));
+    ASSERT_TRUE(ops.DataFileCopy(folder / "data", folder / "work", ServerModeKind::StandAlone));
     EXPECT_EQ(test::fileText(folder / "work/data/ndacc.fdb"), "db");
 
-    ASSERT_TRUE(ops.DataFileMove(folder / "work/deep/copy.fdb", folder / "moved.fdb", 0));
+    ASSERT_TRUE(ops.DataFileMove(folder / "work/deep/copy.fdb", folder / "moved.fdb",
+                                 ServerModeKind::StandAlone));
     EXPECT_FALSE(fs::exists(folder / "work/deep/copy.fdb"));
     EXPECT_EQ(test::fileText(folder / "moved.fdb"), "db");
 
-    ASSERT_TRUE(ops.DataFileDelete(folder / "moved.fdb", 0, false));
+    ASSERT_TRUE(ops.DataFileDelete(folder / "moved.fdb", ServerModeKind::StandAlone, false));
     EXPECT_FALSE(fs::exists(folder / "moved.fdb"));
-    ASSERT_TRUE(ops.DataRmDir(folder / "work", 0, false));
+    ASSERT_TRUE(ops.DataRmDir(folder / "work", ServerModeKind::StandAlone, false));
     EXPECT_FALSE(fs::exists(folder / "work"));
     EXPECT_FALSE(fs::exists(folder / "xdg/Trash"));
     EXPECT_TRUE(messages.shown().empty());
@@ -194,8 +195,8 @@ TEST_F(DataFileOperationsTest, DeletingToTheRecycleBinFillsTheTrash)
 {
     folder.write("data/ndacc.fdb", "db");
     const auto file = folder.write("old.fdb", "old");
-    ASSERT_TRUE(ops.DataRmDir(folder / "data", 0, true));
-    ASSERT_TRUE(ops.DataFileDelete(file, 0, true));
+    ASSERT_TRUE(ops.DataRmDir(folder / "data", ServerModeKind::StandAlone, true));
+    ASSERT_TRUE(ops.DataFileDelete(file, ServerModeKind::StandAlone, true));
     EXPECT_FALSE(fs::exists(folder / "data"));
     EXPECT_FALSE(fs::exists(file));
     EXPECT_EQ(test::fileText(folder / "xdg/Trash/files/data/ndacc.fdb"), "db");
@@ -210,9 +211,9 @@ TEST_F(DataFileOperationsTest, DeletingToTheRecycleBinFillsTheTrash)
 TEST_F(DataFileOperationsTest, ShellFailuresAreShownAndRenameFailuresAreSilent)
 {
     const auto missing = folder / "none.fdb";
-    EXPECT_FALSE(ops.DataFileDelete(missing, 0, false));
-    EXPECT_FALSE(ops.DataRmDir(missing, 0, true));
-    EXPECT_FALSE(ops.DataFileCopy(missing, folder / "copy.fdb", 0));
+    EXPECT_FALSE(ops.DataFileDelete(missing, ServerModeKind::StandAlone, false));
+    EXPECT_FALSE(ops.DataRmDir(missing, ServerModeKind::StandAlone, true));
+    EXPECT_FALSE(ops.DataFileCopy(missing, folder / "copy.fdb", ServerModeKind::StandAlone));
     ASSERT_EQ(messages.shown().size(), 3u);
     EXPECT_TRUE(
         startsWith(messages.shown()[0].text, "ファイルを削除できません。<" + missing + ">\r"))
@@ -233,8 +234,8 @@ TEST_F(DataFileOperationsTest, ShellFailuresAreShownAndRenameFailuresAreSilent)
     // A move is a rename: it never replaces the target and shows nothing.
     const auto a = folder.write("a.fdb", "a");
     const auto b = folder.write("b.fdb", "b");
-    EXPECT_FALSE(ops.DataFileMove(a, b, 0));
-    EXPECT_FALSE(ops.DataFileMove(missing, folder / "c.fdb", 0));
+    EXPECT_FALSE(ops.DataFileMove(a, b, ServerModeKind::StandAlone));
+    EXPECT_FALSE(ops.DataFileMove(missing, folder / "c.fdb", ServerModeKind::StandAlone));
     EXPECT_EQ(test::fileText(a), "a");
     EXPECT_EQ(test::fileText(b), "b");
     EXPECT_TRUE(messages.shown().empty());
@@ -245,18 +246,21 @@ TEST_F(DataFileOperationsTest, ShortPathNameIsTheCanonicalPathOrThePathItself)
     folder.write("data/ndacc.fdb", "db");
     fs::create_directory_symlink(folder / "data", folder / "link");
     std::string shortPath = "before";
-    EXPECT_TRUE(ops.DataShortPathName(folder / "link/./ndacc.fdb", 0, shortPath));
+    EXPECT_TRUE(
+        ops.DataShortPathName(folder / "link/./ndacc.fdb", ServerModeKind::StandAlone, shortPath));
     EXPECT_EQ(shortPath, folder / "data/ndacc.fdb");
-    EXPECT_FALSE(ops.DataShortPathName(folder / "link/none.fdb", 0, shortPath));
+    EXPECT_FALSE(
+        ops.DataShortPathName(folder / "link/none.fdb", ServerModeKind::StandAlone, shortPath));
     EXPECT_EQ(shortPath, folder / "link/none.fdb");
-    EXPECT_FALSE(ops.DataShortPathName("", 0, shortPath));
+    EXPECT_FALSE(ops.DataShortPathName("", ServerModeKind::StandAlone, shortPath));
     EXPECT_EQ(shortPath, "");
 }
 
 TEST_F(DataFileOperationsTest, AnotherModeAnswersFalseAndDoesNothing)
 {
     const auto file = folder.write("data/ndacc.fdb", "db");
-    for (const std::uint8_t mode : {std::uint8_t{3}, std::uint8_t{255}}) {
+    for (const ServerModeKind mode :
+         {static_cast<ServerModeKind>(3), static_cast<ServerModeKind>(255)}) {
         SCOPED_TRACE(int(mode));
         std::string shortPath = "unchanged";
         EXPECT_FALSE(ops.DataDirExists(folder / "data", mode));
@@ -291,7 +295,7 @@ TEST_F(DataFileOperationsTest, UnacceptedRequestsAnswerFalseWithoutTouchingTheDa
         SCOPED_TRACE(c.operation + " " + c.path1 + " " + c.path2);
         EXPECT_FALSE(ops.ServerFileOperation(c.operation, c.path1, c.path2));
     }
-    for (const std::uint8_t mode : {std::uint8_t{1}, std::uint8_t{2}}) {
+    for (const ServerModeKind mode : {ServerModeKind::Client, ServerModeKind::Group}) {
         EXPECT_FALSE(ops.DataFileExists("", mode));
         EXPECT_FALSE(ops.DataDirExists("", mode));
         EXPECT_FALSE(ops.DataFileCopy("/data/a", "", mode));
@@ -317,9 +321,9 @@ TEST(DataFileOperationsErrorTest, DatabaseErrorsAreReportedAndAnswerFalse)
     test::MessageRecorder messages;
 
     EXPECT_FALSE(ops.ServerFileOperation("FCopy", "/data/a", "/data/b"));
-    EXPECT_FALSE(ops.DataDirExists("/data", 2));
+    EXPECT_FALSE(ops.DataDirExists("/data", ServerModeKind::Group));
     std::string shortName = "unchanged";
-    EXPECT_FALSE(ops.DataShortPathName("/data/a", 1, shortName));
+    EXPECT_FALSE(ops.DataShortPathName("/data/a", ServerModeKind::Client, shortName));
     EXPECT_EQ(shortName, "unchanged");
 
     ASSERT_EQ(messages.shown().size(), 3u);
@@ -428,9 +432,9 @@ TEST_F(ServerFileOperationsTest, TheSixOperationsRunOnTheServer)
 
 TEST_F(ServerFileOperationsTest, TheWrappersUseTheServerInBothServerModes)
 {
-    for (const std::uint8_t mode : {std::uint8_t{1}, std::uint8_t{2}}) {
+    for (const ServerModeKind mode : {ServerModeKind::Client, ServerModeKind::Group}) {
         SCOPED_TRACE(int(mode));
-        const auto folder = work + "/mode" + std::to_string(mode);
+        const auto folder = work + "/mode" + std::to_string(static_cast<int>(mode));
         EXPECT_TRUE(ops.DataFileExists(file, mode));
         EXPECT_FALSE(ops.DataDirExists(folder, mode));
         EXPECT_TRUE(ops.DataMkDir(folder + "/sub", mode));
@@ -448,14 +452,14 @@ TEST_F(ServerFileOperationsTest, TheWrappersUseTheServerInBothServerModes)
 TEST_F(ServerFileOperationsTest, AMoveKeepsTheSourceWhenTheCopyFails)
 {
     const auto outside = "/tmp/" + fb::test::uniqueName("moved") + ".fdb";
-    EXPECT_FALSE(ops.DataFileMove(file, outside, 1));
+    EXPECT_FALSE(ops.DataFileMove(file, outside, ServerModeKind::Client));
     EXPECT_EQ(test::fileText(file), "db");
     EXPECT_FALSE(fs::exists(outside));
 
-    EXPECT_FALSE(ops.DataFileMove(work + "/none.fdb", work + "/moved.fdb", 1));
+    EXPECT_FALSE(ops.DataFileMove(work + "/none.fdb", work + "/moved.fdb", ServerModeKind::Client));
     EXPECT_FALSE(fs::exists(work + "/moved.fdb"));
 
-    ASSERT_TRUE(ops.DataFileMove(file, work + "/moved.fdb", 2));
+    ASSERT_TRUE(ops.DataFileMove(file, work + "/moved.fdb", ServerModeKind::Group));
     EXPECT_FALSE(fs::exists(file));
     EXPECT_EQ(test::fileText(work + "/moved.fdb"), "db");
     EXPECT_TRUE(messages.shown().empty());
@@ -467,11 +471,11 @@ TEST_F(ServerFileOperationsTest, ShortNamesComeFromTheServer)
     std::string shortName;
     EXPECT_TRUE(ops.ServerLongToShortFileName(work + "/sub/../ndacc.fdb", shortName));
     EXPECT_EQ(shortName, file);
-    EXPECT_TRUE(ops.DataShortPathName(work + "/none.fdb", 1, shortName));
+    EXPECT_TRUE(ops.DataShortPathName(work + "/none.fdb", ServerModeKind::Client, shortName));
     EXPECT_EQ(shortName, work + "/none.fdb");
     // Within a transaction the caller started, it stays the caller's.
     transaction.start();
-    EXPECT_TRUE(ops.DataShortPathName(work + "//ndacc.fdb", 2, shortName));
+    EXPECT_TRUE(ops.DataShortPathName(work + "//ndacc.fdb", ServerModeKind::Group, shortName));
     EXPECT_EQ(shortName, file);
     EXPECT_TRUE(transaction.isActive());
     transaction.commit();

@@ -115,10 +115,11 @@ TEST_F(ErrorReporterTest, NetworkErrorIsOnlyLogged)
 TEST_F(ErrorReporterTest, InternalConsistencyCheckEndsTheApplication)
 {
     struct Case {
-        std::uint8_t serverMode;
+        ServerModeKind serverMode;
         std::string notice;
     };
-    for (const Case& c : {Case{0, kStandAloneNotice}, Case{1, ""}}) {
+    for (const Case& c :
+         {Case{ServerModeKind::StandAlone, kStandAloneNotice}, Case{ServerModeKind::Client, ""}}) {
         SCOPED_TRACE(static_cast<int>(c.serverMode));
         resetFatalDbErrorForTesting();
         messages.clear();
@@ -184,7 +185,7 @@ protected:
 TEST_F(ReconnectTest, BothDatabasesAreAttachedAgain)
 {
     TDM& module = DM();
-    ASSERT_TRUE(module.fnAccDefConnected("", 1));
+    ASSERT_TRUE(module.fnAccDefConnected("", ConnectFailure::Report));
     ASSERT_TRUE(module.fnAccDatConnected("", "", false));
     module.IBTransactionDEF().start();
 
@@ -201,7 +202,7 @@ TEST_F(ReconnectTest, BothDatabasesAreAttachedAgain)
 TEST_F(ReconnectTest, ACompanyDatabaseThatWasReleasedStaysClosed)
 {
     TDM& module = DM();
-    ASSERT_TRUE(module.fnAccDefConnected("", 1));
+    ASSERT_TRUE(module.fnAccDefConnected("", ConnectFailure::Report));
     ASSERT_TRUE(module.fnAccDatConnected("", "", false));
     module.AccDatDisconnect("", false, false);
 
@@ -214,7 +215,7 @@ TEST_F(ReconnectTest, ACompanyDatabaseThatWasReleasedStaysClosed)
 TEST_F(ReconnectTest, FailureEndsTheApplication)
 {
     TDM& module = DM();
-    ASSERT_TRUE(module.fnAccDefConnected("", 1));
+    ASSERT_TRUE(module.fnAccDefConnected("", ConnectFailure::Report));
     ApplicationState().SystemDir = "/nonexistent/rendo";
 
     ReportDbError(lost, "TDM.Test", "メッセージ", true);
@@ -233,9 +234,9 @@ TEST_F(ReconnectTest, FailureEndsTheApplication)
 TEST_F(ReconnectTest, CompanyReconnectFailureEndsTheApplication)
 {
     TDM& module = DM();
-    ASSERT_TRUE(module.fnAccDefConnected("", 1));
+    ASSERT_TRUE(module.fnAccDefConnected("", ConnectFailure::Report));
     ASSERT_TRUE(module.fnAccDatConnected("", "", false));
-    ApplicationState().ServerMode = 1;
+    ApplicationState().ServerMode = ServerModeKind::Client;
     ApplicationState().HostName = "127.0.0.1";
     ApplicationState().DataDir = "/nonexistent/rendo";
 

@@ -19,7 +19,7 @@ protected:
         m_saved = ApplicationState();
         TSystemDef& state = ApplicationState();
         state.AppIniFile = m_folder / "ndzaimu.ini";
-        state.ServerMode = 0;
+        state.ServerMode = ServerModeKind::StandAlone;
     }
     void TearDown() override { ApplicationState() = m_saved; }
 

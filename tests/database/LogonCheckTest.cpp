@@ -1,16 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <thread>
 
 #include "common/ApplicationState.h"
 #include "common/IniFile.h"
 #include "database/DatabaseNames.h"
+#include "support/DatabaseTestSupport.h"
 #include "database/LogonCheck.h"
 #include "database/OperatorSettings.h"
 #include "support/PluginChildProcess.h"
 #include "support/SettingsTestSupport.h"
 #include "database/TDM.h"
+#include "database/firebird/Statement.h"
+#include "database/firebird/Transaction.h"
 #include "platform/Environment.h"
 #include "platform/Paths.h"
 #include "sample/SampleDatabases.h"
@@ -80,6 +86,15 @@ TEST_F(LogonCheckTest, SettingsAndCodeAreCheckedBeforeTheDatabase)
          "コードまたはパスワードが違います。\r正しいコードまたはパスワードを入力して下さい。"},
         {"CodeNotANumber", ConnectionKind::StandAlone, "", "1O", LogonOutcome::WrongCodeOrPassword,
          "コードまたはパスワードが違います。\r正しいコードまたはパスワードを入力して下さい。"},
+        // A byte that is not CP932 would name another folder or server.
+        {"SystemFolderNotText", ConnectionKind::StandAlone, "[LOCAL]\r\nSYSDIR=/data/\xFF\r\n",
+         "10", LogonOutcome::SettingNotText,
+         "iniファイルの[LOCAL]のSYSDIRに、文字として読めないバイトが含まれています。\r"
+         "iniファイルの設定を確認して下さい。"},
+        {"ServerNameNotText", ConnectionKind::Client,
+         "[SERVER]\r\nHOSTNAME=srv\xFF\r\nSYSDIR=/x\r\n", "10", LogonOutcome::SettingNotText,
+         "iniファイルの[SERVER]のHOSTNAMEに、文字として読めないバイトが含まれています。\r"
+         "iniファイルの設定を確認して下さい。"},
         {"ClientWithoutServer", ConnectionKind::Client, "[SERVER]\r\nHOSTNAME=\r\nSYSDIR=/x\r\n",
          "10", LogonOutcome::NoServerName,
          "データサーバーのコンピュータ名が設定されていません。\r[サーバー設定]"
@@ -99,8 +114,48 @@ TEST_F(LogonCheckTest, SettingsAndCodeAreCheckedBeforeTheDatabase)
         EXPECT_EQ(LogonMessage(result, c.kind), c.message);
         EXPECT_FALSE(DM().IBDatabaseDEF().isConnected());
     }
-    EXPECT_EQ(ApplicationState().ServerMode, 1);
+    EXPECT_EQ(ApplicationState().ServerMode, ServerModeKind::Client);
     EXPECT_EQ(ApplicationState().DbUser, "NORDEN");
+}
+
+// The command has no buttons and no dialog to point at: it names the
+// settings instead.
+TEST_F(LogonCheckTest, CommandMessagesNameTheSettingsInsteadOfButtons)
+{
+    struct Case {
+        const char* name;
+        LogonResult result;
+        const char* command;
+    };
+    const Case cases[] = {
+        {"NoServerName",
+         {LogonOutcome::NoServerName, 0, ""},
+         "データサーバーのコンピュータ名が設定されていません。\r"
+         "iniファイルの[SERVER]のHOSTNAMEに正しい情報を設定して下さい。"},
+        {"NoServerPath",
+         {LogonOutcome::NoServerPath, 0, ""},
+         "データサーバー上のデータパスが設定されていません。\r"
+         "iniファイルの[SERVER]のSYSDIRに正しい情報を設定して下さい。"},
+        {"ServerNotReached",
+         {LogonOutcome::ConnectFailed, 335544721, "network request failed"},
+         "ログイン処理に失敗しました。以下の理由が考えられます。\r"
+         "１）サーバー上でFireBirdサービスが起動しているか確認して下さい。\r"
+         "２）iniファイルの[SERVER]のHOSTNAMEとSYSDIRに正しい情報が設定されているか確認して"
+         "下さい。\r"
+         "３）ファイアウォールが有効の場合は、このコンピュータがサーバーと通信できる状態か確認"
+         "して下さい。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dialog = LogonMessage(c.result, ConnectionKind::Client);
+        EXPECT_NE(dialog.find("[サーバー設定]ボタン"), std::string::npos);
+        EXPECT_EQ(LogonMessage(c.result, ConnectionKind::Client, LogonMessageStyle::Command),
+                  c.command);
+    }
+    // Causes without buttons read the same either way.
+    const LogonResult refused{LogonOutcome::Refused, 0, ""};
+    EXPECT_EQ(LogonMessage(refused, ConnectionKind::Client, LogonMessageStyle::Command),
+              LogonMessage(refused, ConnectionKind::Client));
 }
 
 TEST_F(LogonCheckTest, UnreadableSettingsFile)
@@ -149,7 +204,7 @@ TEST_F(LogonCheckTest, LogonRecordsTheOperatorAndRefusesASecondOne)
     EXPECT_EQ(state.JobLevel, 9);
     EXPECT_TRUE(state.Jimusho);
     EXPECT_TRUE(state.MyNumberAdmin);
-    EXPECT_EQ(state.ServerMode, 0);
+    EXPECT_EQ(state.ServerMode, ServerModeKind::StandAlone);
     EXPECT_EQ(IniFile(state.AppIniFile).readString("APPLICATION", "CONNECT", ""), "0");
     EXPECT_EQ(systemValue("SELECT OPCODE || ' ' || PCNAME FROM LOGONUSERLIST"), "100000010 PC-01");
 
@@ -157,18 +212,178 @@ TEST_F(LogonCheckTest, LogonRecordsTheOperatorAndRefusesASecondOne)
     EXPECT_EQ(CheckLogon(DM(), ConnectionKind::StandAlone, "10", "admin").outcome,
               LogonOutcome::Success);
 
+    // Another computer while this module's logon is attached.
     state.PcName = "PC-02";
-    const LogonResult refused = CheckLogon(DM(), ConnectionKind::StandAlone, "10", "admin");
-    EXPECT_EQ(refused.outcome, LogonOutcome::Refused);
-    EXPECT_EQ(LogonMessage(refused, ConnectionKind::StandAlone),
-              "指定したユーザーは既にシステムへログインしているため、ログインできませんでした。");
-    EXPECT_EQ(state.OperatorCode, 0);
+    {
+        TDM otherComputer;
+        const LogonResult refused =
+            CheckLogon(otherComputer, ConnectionKind::StandAlone, "10", "admin");
+        EXPECT_EQ(refused.outcome, LogonOutcome::Refused);
+        EXPECT_EQ(
+            LogonMessage(refused, ConnectionKind::StandAlone),
+            "指定したユーザーは既にシステムへログインしているため、ログインできませんでした。");
+        EXPECT_EQ(state.OperatorCode, 0);
+    }
 
     state.OperatorCode = 100000010;
     ASSERT_TRUE(DeleteLogonInfo(DM()));
     EXPECT_EQ(CheckLogon(DM(), ConnectionKind::StandAlone, "10", "admin").outcome,
               LogonOutcome::Success);
     EXPECT_TRUE(messages.shown().empty());
+}
+
+// A program killed before it logged off leaves its record behind; the
+// record names an attachment that no longer exists and does not hold the
+// operator any more. Records whose attachment cannot be judged are kept.
+TEST_F(LogonCheckTest, ARecordWhoseAttachmentHasEndedIsFree)
+{
+    if (!inChildWithPlugin()) {
+        return;
+    }
+    createSystemWithPlugin();
+    writeLocalSettings();
+    TSystemDef& state = ApplicationState();
+    ASSERT_TRUE(DM().fnAccDefConnected("", ConnectFailure::Report));
+
+    enum class Leftover { Detached, UnusedAttachment, Live, NoAttachment, OtherDatabaseUser };
+    struct Case {
+        const char* name;
+        Leftover leftover;
+        LogonOutcome outcome;
+        const char* recordOf;
+    };
+    const Case cases[] = {
+        {"DetachedWithoutLoggingOff", Leftover::Detached, LogonOutcome::Success, "PC-01"},
+        {"UnusedAttachment", Leftover::UnusedAttachment, LogonOutcome::Success, "PC-01"},
+        {"LiveAttachment", Leftover::Live, LogonOutcome::Refused, "PC-02"},
+        {"NoAttachmentRecorded", Leftover::NoAttachment, LogonOutcome::Refused, "PC-02"},
+        {"AnotherDatabaseUsersRecord", Leftover::OtherDatabaseUser, LogonOutcome::Refused, "PC-02"},
+    };
+    const std::string insert =
+        "INSERT INTO LOGONUSERLIST (OPCODE, GROUPID, OPERATORCODE, PCNAME, APPVERSION, "
+        "ATTACHMENTID, DBUSER) VALUES (100000010, 10000, 10, 'PC-02', 2, ";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        runOnSystem("DELETE FROM LOGONUSERLIST");
+        std::optional<TDM> otherComputer;
+        state.PcName = "PC-02";
+        switch (c.leftover) {
+            case Leftover::Detached:
+            case Leftover::Live:
+                otherComputer.emplace();
+                ASSERT_EQ(
+                    CheckLogon(*otherComputer, ConnectionKind::StandAlone, "10", "admin").outcome,
+                    LogonOutcome::Success);
+                if (c.leftover == Leftover::Detached) {
+                    otherComputer->IBDatabaseDEF().detach();
+                }
+                break;
+            case Leftover::UnusedAttachment:
+                runOnSystem(insert + "2000000000, CURRENT_USER)");
+                break;
+            case Leftover::NoAttachment:
+                runOnSystem(insert + "NULL, CURRENT_USER)");
+                break;
+            case Leftover::OtherDatabaseUser:
+                runOnSystem(insert + "2000000000, 'ANOTHER')");
+                break;
+        }
+        state.PcName = "PC-01";
+        const LogonResult result = CheckLogon(DM(), ConnectionKind::StandAlone, "10", "admin");
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(systemValue("SELECT LIST(PCNAME) FROM LOGONUSERLIST"), c.recordOf);
+    }
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+// Another run writing the operator's logon record holds it for a moment:
+// the logon waits for it, and after a bound says that the record is in use
+// rather than that the operator is logged on.
+TEST_F(LogonCheckTest, ALogonRecordHeldByAnotherRunIsWaitedFor)
+{
+    if (!inChildWithPlugin()) {
+        return;
+    }
+    createSystemWithPlugin();
+    writeLocalSettings();
+    ASSERT_TRUE(DM().fnAccDefConnected("", ConnectFailure::Report));
+    runOnSystem(
+        "INSERT INTO LOGONUSERLIST (OPCODE, GROUPID, OPERATORCODE, PCNAME, APPVERSION) "
+        "VALUES (100000010, 10000, 10, 'PC-01', 2)");
+
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds holdFor;
+        LogonOutcome outcome;
+    };
+    const Case cases[] = {
+        {"ReleasedSoon", std::chrono::milliseconds(200), LogonOutcome::Success},
+        {"HeldLongerThanALogonWaits", std::chrono::milliseconds(4000), LogonOutcome::Busy},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fb::Attachment otherRun;
+        otherRun.attach(ApplicationState().SystemDir + "/" + std::string(kSystemDatabaseFile),
+                        fb::test::embeddedOptions());
+        fb::Transaction holding(otherRun);
+        holding.start();
+        fb::Statement(holding,
+                      "UPDATE LOGONUSERLIST SET LOGONTIME = CURRENT_TIMESTAMP "
+                      "WHERE OPCODE = 100000010")
+            .execute();
+        std::thread release([&] {
+            std::this_thread::sleep_for(c.holdFor);
+            holding.commit();
+        });
+        const LogonResult result = CheckLogon(DM(), ConnectionKind::StandAlone, "10", "admin");
+        release.join();
+        EXPECT_EQ(result.outcome, c.outcome);
+        if (c.outcome == LogonOutcome::Busy) {
+            EXPECT_EQ(
+                LogonMessage(result, ConnectionKind::StandAlone),
+                "このオペレータのログイン情報を他の処理が使用中のため、ログインできませんでした"
+                "。\rしばらく待ってから、もう一度実行して下さい。");
+            EXPECT_EQ(ApplicationState().OperatorCode, 0);
+        }
+    }
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+// LOGONUSERTEST takes at most 64 characters of CP932 text. Anything else
+// cannot be a password: it is answered as a wrong one without being sent.
+TEST_F(LogonCheckTest, APasswordTheProcedureCannotTakeIsAWrongPassword)
+{
+    if (!inChildWithPlugin()) {
+        return;
+    }
+    createSystemWithPlugin();
+    writeLocalSettings();
+    std::string kanji64;
+    for (int i = 0; i < 64; ++i) {
+        kanji64 += "字";
+    }
+    struct Case {
+        const char* name;
+        std::string password;
+    };
+    const Case cases[] = {
+        {"SixtyFourCharacters", std::string(64, 'a')},
+        {"SixtyFiveCharacters", std::string(65, 'a')},
+        {"SixtyFourKanji", kanji64},
+        {"SixtyFiveKanji", kanji64 + "字"},
+        {"AdminFollowedByMore", "admin" + std::string(200, ' ')},
+        {"NoShiftJisForm", "admin\xF0\x9F\x98\x80"},
+        // CP932 has it, the database's character set (JIS X 0208) has not.
+        {"WindowsExtension", "admin①"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LogonResult result = CheckLogon(DM(), ConnectionKind::StandAlone, "10", c.password);
+        EXPECT_EQ(result.outcome, LogonOutcome::WrongCodeOrPassword);
+        EXPECT_EQ(ApplicationState().OperatorCode, 0);
+    }
+    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_EQ(systemValue("SELECT COUNT(*) FROM LOGONUSERLIST"), "0");
 }
 
 }  // namespace

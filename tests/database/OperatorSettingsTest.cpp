@@ -109,6 +109,43 @@ TEST_F(OperatorSettingsTest, SysIniRowsAreWrittenAndRead)
     EXPECT_EQ(read.SSTR, "二");
 }
 
+// A registry value that cannot be read is reported by the read itself and
+// takes its default; the rest of the operator's settings still load.
+TEST_F(OperatorSettingsTest, ARegistryValueThatCannotBeReadTakesItsDefault)
+{
+    runOnSystem("CREATE EXCEPTION E_REFUSED 'refused'");
+    struct Case {
+        const char* name;
+        const char* key;
+        std::int32_t TSystemDef::*field;
+        std::int32_t defaultValue;
+    };
+    const Case cases[] = {
+        {"DamageCheck", "データ破損チェック区", &TSystemDef::DataCheckSetting, 1},
+        {"ServerDataPlace", "サーバのデータの場所", &TSystemDef::ServerDataPlace, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        runOnSystem("DELETE FROM SYSREG");
+        runOnSystem(std::string("RECREATE TRIGGER REFUSE_ONE FOR SYSREG BEFORE INSERT AS "
+                                "BEGIN IF (NEW.SCODE = '") +
+                    c.key + "') THEN EXCEPTION E_REFUSED; END");
+        ApplicationState().*c.field = 77;
+        messages.clear();
+        ASSERT_TRUE(fnGetSysDef(DM()));
+        EXPECT_EQ(ApplicationState().*c.field, c.defaultValue);
+        ASSERT_EQ(messages.shown().size(), 1U);
+        EXPECT_EQ(messages.shown()[0].text.rfind("システム共通変数の取得に失敗しました。", 0), 0U)
+            << messages.shown()[0].text;
+        EXPECT_FALSE(DM().IBTransactionDEF().isActive());
+        // The values read beside it were stored.
+        EXPECT_EQ(
+            systemValue(std::string("SELECT COUNT(*) FROM SYSREG WHERE SCODE <> '") + c.key + "'"),
+            "29");
+    }
+    runOnSystem("DROP TRIGGER REFUSE_ONE");
+}
+
 TEST_F(OperatorSettingsTest, StyleIsInsertedThenUpdated)
 {
     std::string text = "old";

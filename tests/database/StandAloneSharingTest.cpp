@@ -118,7 +118,7 @@ int runRole(const std::string& role)
         scope.commit();
         return 0;
     }
-    if (!module.fnAccDefConnected("", 1)) {
+    if (!module.fnAccDefConnected("", ConnectFailure::Report)) {
         if (role == "outsider" && messages.shown().size() == 1 &&
             messages.shown()[0].text.rfind("システムデータベースの接続処理に失敗しました。", 0) ==
                 0) {
@@ -164,7 +164,7 @@ int runRole(const std::string& role)
     if (role == "check") {
         const std::int32_t rows = countRows(module);
         module.IBDatabaseDEF().detach();
-        const bool sound = module.ValidateDatabase(TDM::kProtocolLocal, "", database);
+        const bool sound = module.ValidateDatabase(ServiceProtocol::Local, "", database);
         if (rows != 2 * kRowsPerWriter || !sound) {
             std::fprintf(stderr, "check: %d rows, sound %d\n", rows, sound);
             return 8;

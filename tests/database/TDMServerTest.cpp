@@ -59,7 +59,7 @@ protected:
     static void useServer(const std::string& host)
     {
         TSystemDef& state = ApplicationState();
-        state.ServerMode = 1;
+        state.ServerMode = ServerModeKind::Client;
         state.HostName = host;
         state.DbUser = "SYSDBA";
         state.DbPassword = "masterkey";
@@ -83,7 +83,7 @@ protected:
             return false;
         }
         ApplicationState().SystemDir = folder;
-        return DM().fnAccDefConnected("", 1);
+        return DM().fnAccDefConnected("", ConnectFailure::Report);
     }
 
     // A folder on the server with a company database in it.
@@ -120,24 +120,24 @@ TEST_F(TDMServerTest, AttachedDatabaseCheckAsksTheServer)
     ASSERT_TRUE(module.fnAccDatConnected(host, folder, false));
     EXPECT_EQ(module.IBDatabaseDAT().databaseName(), host + ":" + folder + "/ndacc.fdb");
 
-    EXPECT_TRUE(module.AccDatInConnection(1, host, true, folder));
-    EXPECT_FALSE(module.AccDatInConnection(1, host, false, folder));
+    EXPECT_TRUE(module.AccDatInConnection(DatabaseKind::Company, host, true, folder));
+    EXPECT_FALSE(module.AccDatInConnection(DatabaseKind::Company, host, false, folder));
     EXPECT_TRUE(module.IBDatabaseDAT().isConnected());
     {
         fb::Attachment other;
         other.attach(host + ":" + folder + "/ndacc.fdb", fb::test::serverOptions());
-        EXPECT_TRUE(module.AccDatInConnection(1, host, false, folder));
+        EXPECT_TRUE(module.AccDatInConnection(DatabaseKind::Company, host, false, folder));
     }
     const std::string systemDir = ApplicationState().SystemDir;
-    EXPECT_TRUE(module.AccDatInConnection(0, host, true, systemDir));
-    EXPECT_FALSE(module.AccDatInConnection(0, host, false, systemDir));
+    EXPECT_TRUE(module.AccDatInConnection(DatabaseKind::System, host, true, systemDir));
+    EXPECT_FALSE(module.AccDatInConnection(DatabaseKind::System, host, false, systemDir));
     EXPECT_TRUE(module.IBDatabaseDEF().isConnected());
     EXPECT_TRUE(messages.shown().empty());
 
     // A user without the server's administration rights cannot ask.
     ApplicationState().DbUser = "NORDEN";
     ApplicationState().DbPassword = "tormip";
-    EXPECT_FALSE(module.AccDatInConnection(1, host, true, folder));
+    EXPECT_FALSE(module.AccDatInConnection(DatabaseKind::Company, host, true, folder));
     ASSERT_EQ(messages.shown().size(), 1U);
     EXPECT_EQ(messages.shown()[0].text.rfind("データベースの使用情報の取得に失敗しました。", 0),
               0U);
@@ -162,7 +162,7 @@ TEST_F(TDMServerTest, ValidationOverTcp)
     }
     TDM& module = DM();
     ASSERT_TRUE(module.fnAccDatConnected(host, folder, false));
-    EXPECT_TRUE(module.ValidateDatabase(TDM::kProtocolTcp, host, path));
+    EXPECT_TRUE(module.ValidateDatabase(ServiceProtocol::Tcp, host, path));
     EXPECT_TRUE(module.IBDatabaseDAT().isConnected());
     module.AccDatDisconnect("", false, false);
 
@@ -176,7 +176,7 @@ TEST_F(TDMServerTest, ValidationOverTcp)
         file.seekp(static_cast<std::streamoff>(at / 8192 * 8192));
         file.write("\x55\x55\x55\x55\x55\x55\x55\x55", 8);
     }
-    EXPECT_FALSE(module.ValidateDatabase(TDM::kProtocolTcp, host, path));
+    EXPECT_FALSE(module.ValidateDatabase(ServiceProtocol::Tcp, host, path));
     EXPECT_TRUE(messages.shown().empty());
 }
 
@@ -218,7 +218,7 @@ TEST_F(LostServerTest, BothDatabasesAreAttachedAgainAfterTheServerCameBack)
     test::OwnServer server;
     ASSERT_TRUE(server.ok()) << "the test server did not start";
     TSystemDef& state = ApplicationState();
-    state.ServerMode = 1;
+    state.ServerMode = ServerModeKind::Client;
     state.HostName = server.host();
     state.DbUser = "SYSDBA";
     state.DbPassword = "masterkey";
@@ -233,7 +233,7 @@ TEST_F(LostServerTest, BothDatabasesAreAttachedAgainAfterTheServerCameBack)
     }
 
     TDM& module = DM();
-    ASSERT_TRUE(module.fnAccDefConnected("", 1));
+    ASSERT_TRUE(module.fnAccDefConnected("", ConnectFailure::Report));
     ASSERT_TRUE(module.fnAccDatConnected(state.HostName, "", false));
     ASSERT_TRUE(server.stop());
     ASSERT_TRUE(server.start());
@@ -275,7 +275,7 @@ TEST_F(LostServerTest, AServerThatStaysAwayEndsTheApplication)
     test::OwnServer server;
     ASSERT_TRUE(server.ok()) << "the test server did not start";
     TSystemDef& state = ApplicationState();
-    state.ServerMode = 1;
+    state.ServerMode = ServerModeKind::Client;
     state.HostName = server.host();
     state.DbUser = "SYSDBA";
     state.DbPassword = "masterkey";
@@ -286,7 +286,7 @@ TEST_F(LostServerTest, AServerThatStaysAwayEndsTheApplication)
                        fb::test::serverOptions());
     }
     TDM& module = DM();
-    ASSERT_TRUE(module.fnAccDefConnected("", 1));
+    ASSERT_TRUE(module.fnAccDefConnected("", ConnectFailure::Report));
     ASSERT_TRUE(server.stop());
 
     try {

@@ -32,7 +32,7 @@ constexpr const char* kDatConnectMessage =
 
 struct NameCase {
     const char* name;
-    std::uint8_t serverMode;
+    ServerModeKind serverMode;
     const char* host;
     const char* connect;
     const char* drop;
@@ -57,22 +57,24 @@ TEST_P(DatabaseNameTest, ConnectAndDropForms)
 INSTANTIATE_TEST_SUITE_P(
     Forms, DatabaseNameTest,
     ::testing::Values(
-        NameCase{"StandAlone", 0, "", "/srv/norden/data/ndacc.fdb", "/srv/norden/data/ndacc.fdb"},
-        NameCase{"StandAloneIgnoresTheHost", 0, "server", "/srv/norden/data/ndacc.fdb",
+        NameCase{"StandAlone", ServerModeKind::StandAlone, "", "/srv/norden/data/ndacc.fdb",
                  "/srv/norden/data/ndacc.fdb"},
-        NameCase{"ClientOnServer", 1, "server", "server:/srv/norden/data/ndacc.fdb",
-                 "server:/srv/norden/data/ndacc.fdb"},
-        NameCase{"ClientOnThisMachine", 1, "127.0.0.1", "/srv/norden/data/ndacc.fdb",
-                 "127.0.0.1:/srv/norden/data/ndacc.fdb"},
-        NameCase{"ClientWithoutHost", 1, "", ":/srv/norden/data/ndacc.fdb",
+        NameCase{"StandAloneIgnoresTheHost", ServerModeKind::StandAlone, "server",
+                 "/srv/norden/data/ndacc.fdb", "/srv/norden/data/ndacc.fdb"},
+        NameCase{"ClientOnServer", ServerModeKind::Client, "server",
+                 "server:/srv/norden/data/ndacc.fdb", "server:/srv/norden/data/ndacc.fdb"},
+        NameCase{"ClientOnThisMachine", ServerModeKind::Client, "127.0.0.1",
+                 "/srv/norden/data/ndacc.fdb", "127.0.0.1:/srv/norden/data/ndacc.fdb"},
+        NameCase{"ClientWithoutHost", ServerModeKind::Client, "", ":/srv/norden/data/ndacc.fdb",
                  ":/srv/norden/data/ndacc.fdb"},
-        NameCase{"ClientWithPort", 1, "server/3051", "server/3051:/srv/norden/data/ndacc.fdb",
+        NameCase{"ClientWithPort", ServerModeKind::Client, "server/3051",
+                 "server/3051:/srv/norden/data/ndacc.fdb",
                  "server/3051:/srv/norden/data/ndacc.fdb"},
-        NameCase{"SecondModeOnServer", 2, "server", "server:/srv/norden/data/ndacc.fdb",
-                 "server:/srv/norden/data/ndacc.fdb"},
-        NameCase{"SecondModeOnThisMachine", 2, "127.0.0.1", "/srv/norden/data/ndacc.fdb",
-                 "127.0.0.1:/srv/norden/data/ndacc.fdb"},
-        NameCase{"LocalhostIsNotTheLocalName", 1, "localhost",
+        NameCase{"SecondModeOnServer", ServerModeKind::Group, "server",
+                 "server:/srv/norden/data/ndacc.fdb", "server:/srv/norden/data/ndacc.fdb"},
+        NameCase{"SecondModeOnThisMachine", ServerModeKind::Group, "127.0.0.1",
+                 "/srv/norden/data/ndacc.fdb", "127.0.0.1:/srv/norden/data/ndacc.fdb"},
+        NameCase{"LocalhostIsNotTheLocalName", ServerModeKind::Client, "localhost",
                  "localhost:/srv/norden/data/ndacc.fdb", "localhost:/srv/norden/data/ndacc.fdb"}),
     test::ParamName());
 
@@ -190,13 +192,13 @@ TEST_F(TDMTest, SystemConnectionThatIsOpenIsLeftAlone)
 {
     systemDatabase();
     TDM& module = DM();
-    ASSERT_TRUE(module.fnAccDefConnected("", 1));
+    ASSERT_TRUE(module.fnAccDefConnected("", ConnectFailure::Report));
     const std::string name = module.IBDatabaseDEF().databaseName();
     EXPECT_EQ(name, ApplicationState().SystemDir + "/ndaccdef.fdb");
     module.IBTransactionDEF().start();
 
     // A host that could not be reached, and no report: nothing is tried.
-    EXPECT_TRUE(module.fnAccDefConnected("nowhere.invalid", 0));
+    EXPECT_TRUE(module.fnAccDefConnected("nowhere.invalid", ConnectFailure::Propagate));
     EXPECT_TRUE(module.IBTransactionDEF().isActive());
     EXPECT_EQ(module.IBDatabaseDEF().databaseName(), name);
     module.IBTransactionDEF().rollback();
@@ -207,10 +209,10 @@ TEST_F(TDMTest, SystemConnectionFailureIsReportedOrPassedOn)
     ApplicationState().SystemDir = "/nonexistent/rendo";
     TDM& module = DM();
 
-    EXPECT_THROW(module.fnAccDefConnected("", 0), fb::DatabaseError);
+    EXPECT_THROW(module.fnAccDefConnected("", ConnectFailure::Propagate), fb::DatabaseError);
     EXPECT_TRUE(messages.shown().empty());
 
-    EXPECT_FALSE(module.fnAccDefConnected("", 1));
+    EXPECT_FALSE(module.fnAccDefConnected("", ConnectFailure::Report));
     ASSERT_EQ(messages.shown().size(), 1U);
     EXPECT_EQ(messages.shown()[0].kind, MessageKind::Error);
     EXPECT_EQ(messages.shown()[0].text.rfind("システムデータベースの接続処理に失敗しました。\r\r"
@@ -226,7 +228,7 @@ TEST_F(TDMTest, CompanyConnectionOnThisMachineInClientModeUsesTheLocalPath)
 {
     companyDatabase();
     TSystemDef& state = ApplicationState();
-    state.ServerMode = 1;
+    state.ServerMode = ServerModeKind::Client;
     state.HostName = "127.0.0.1";
     TDM& module = DM();
     ASSERT_TRUE(module.fnAccDatConnected(state.HostName, "", false));
@@ -376,7 +378,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DataCheckAfterFailureTest,
 TEST_F(TDMTest, RunDataCheckAnswersOneUnlessTheHookRuns)
 {
     TDM& module = DM();
-    EXPECT_EQ(module.RunDataCheck("h", "/d", true, 1), 1);  // no hook
+    EXPECT_EQ(module.RunDataCheck("h", "/d", true, DataCheckRun::Always), 1);  // no hook
 
     int calls = 0;
     DataCheckHook() = [&](const std::string&, const std::string&, bool) {
@@ -384,18 +386,18 @@ TEST_F(TDMTest, RunDataCheckAnswersOneUnlessTheHookRuns)
         return 0;
     };
     ApplicationState().DataCheckSetting = 0;
-    EXPECT_EQ(module.RunDataCheck("h", "/d", true, 0), 1);
-    EXPECT_EQ(module.RunDataCheck("h", "/d", true, 2), 1);
+    EXPECT_EQ(module.RunDataCheck("h", "/d", true, DataCheckRun::AsSet), 1);
+    EXPECT_EQ(module.RunDataCheck("h", "/d", true, static_cast<DataCheckRun>(2)), 1);
     EXPECT_EQ(calls, 0);
-    EXPECT_EQ(module.RunDataCheck("h", "/d", true, 1), 0);
+    EXPECT_EQ(module.RunDataCheck("h", "/d", true, DataCheckRun::Always), 0);
     ApplicationState().DataCheckSetting = 1;
-    EXPECT_EQ(module.RunDataCheck("h", "/d", false, 0), 0);
+    EXPECT_EQ(module.RunDataCheck("h", "/d", false, DataCheckRun::AsSet), 0);
     EXPECT_EQ(calls, 2);
 
     DataCheckHook() = [](const std::string&, const std::string&, bool) -> std::int32_t {
         throw std::runtime_error("the check broke down");
     };
-    EXPECT_EQ(module.RunDataCheck("h", "/d", false, 1), 1);
+    EXPECT_EQ(module.RunDataCheck("h", "/d", false, DataCheckRun::Always), 1);
 }
 
 // ---- Validation --------------------------------------------------------------
@@ -423,16 +425,16 @@ TEST_F(TDMTest, ValidationOfSoundDamagedMissingAndBusyFiles)
     damageDataPage(damaged, "QWERTYUIOPASDFGHJKL");
 
     TDM& module = DM();
-    EXPECT_TRUE(module.ValidateDatabase(TDM::kProtocolLocal, "", company.path()));
-    EXPECT_FALSE(module.ValidateDatabase(TDM::kProtocolLocal, "", damaged));
+    EXPECT_TRUE(module.ValidateDatabase(ServiceProtocol::Local, "", company.path()));
+    EXPECT_FALSE(module.ValidateDatabase(ServiceProtocol::Local, "", damaged));
     // A file that cannot be opened for the check shows no damage.
-    EXPECT_TRUE(
-        module.ValidateDatabase(TDM::kProtocolLocal, "", (copies.path() / "missing.fdb").string()));
+    EXPECT_TRUE(module.ValidateDatabase(ServiceProtocol::Local, "",
+                                        (copies.path() / "missing.fdb").string()));
     {
         fb::Attachment busy = company.attachAgain();
-        EXPECT_TRUE(module.ValidateDatabase(TDM::kProtocolLocal, "", company.path()));
+        EXPECT_TRUE(module.ValidateDatabase(ServiceProtocol::Local, "", company.path()));
     }
-    EXPECT_FALSE(module.ValidateDatabase(1, "", company.path()));
+    EXPECT_FALSE(module.ValidateDatabase(static_cast<ServiceProtocol>(1), "", company.path()));
     EXPECT_TRUE(messages.shown().empty());
     fs::remove(damaged);
 }
@@ -445,7 +447,7 @@ TEST_F(TDMTest, ValidationGivesTheCompanyConnectionBack)
     ASSERT_TRUE(module.fnAccDatConnected("", "", false));
 
     // The module's own connection would keep the check from running.
-    EXPECT_TRUE(module.ValidateDatabase(TDM::kProtocolLocal, "", company.path()));
+    EXPECT_TRUE(module.ValidateDatabase(ServiceProtocol::Local, "", company.path()));
     EXPECT_TRUE(module.IBDatabaseDAT().isConnected());
     EXPECT_EQ(countRows(module.IBTransactionDAT()), 1);
 
@@ -453,7 +455,7 @@ TEST_F(TDMTest, ValidationGivesTheCompanyConnectionBack)
     rendo::test::TemporaryFolder folder;
     const std::string garbage = (folder.path() / "garbage.fdb").string();
     std::ofstream(garbage) << std::string(20000, 'x');
-    EXPECT_FALSE(module.ValidateDatabase(TDM::kProtocolLocal, "", garbage));
+    EXPECT_FALSE(module.ValidateDatabase(ServiceProtocol::Local, "", garbage));
     EXPECT_TRUE(module.IBDatabaseDAT().isConnected());
 }
 
@@ -467,16 +469,16 @@ TEST_F(TDMTest, AttachedDatabaseCheckLeavesOutOrCountsTheOwnConnection)
     TDM& module = DM();
     ASSERT_TRUE(module.fnAccDatConnected("", folder, false));
 
-    EXPECT_TRUE(module.AccDatInConnection(1, "", true, folder));
-    EXPECT_FALSE(module.AccDatInConnection(1, "", false, folder));
+    EXPECT_TRUE(module.AccDatInConnection(DatabaseKind::Company, "", true, folder));
+    EXPECT_FALSE(module.AccDatInConnection(DatabaseKind::Company, "", false, folder));
     EXPECT_TRUE(module.IBDatabaseDAT().isConnected());
     {
         fb::Attachment other = company.attachAgain();
-        EXPECT_TRUE(module.AccDatInConnection(1, "", false, folder));
+        EXPECT_TRUE(module.AccDatInConnection(DatabaseKind::Company, "", false, folder));
     }
     // Another file of the same folder is not the one asked for.
-    EXPECT_FALSE(module.AccDatInConnection(0, "", true, folder));
-    EXPECT_FALSE(module.AccDatInConnection(1, "", true, "  \u3000"));
+    EXPECT_FALSE(module.AccDatInConnection(DatabaseKind::System, "", true, folder));
+    EXPECT_FALSE(module.AccDatInConnection(DatabaseKind::Company, "", true, "  \u3000"));
     EXPECT_TRUE(messages.shown().empty());
 }
 
@@ -484,10 +486,10 @@ TEST_F(TDMTest, AttachedDatabaseCheckOfTheSystemDatabase)
 {
     systemDatabase().attachment().detach();
     TDM& module = DM();
-    ASSERT_TRUE(module.fnAccDefConnected("", 1));
+    ASSERT_TRUE(module.fnAccDefConnected("", ConnectFailure::Report));
     const std::string folder = ApplicationState().SystemDir;
-    EXPECT_TRUE(module.AccDatInConnection(0, "", true, folder));
-    EXPECT_FALSE(module.AccDatInConnection(0, "", false, folder));
+    EXPECT_TRUE(module.AccDatInConnection(DatabaseKind::System, "", true, folder));
+    EXPECT_FALSE(module.AccDatInConnection(DatabaseKind::System, "", false, folder));
     EXPECT_TRUE(module.IBDatabaseDEF().isConnected());
 }
 
@@ -497,10 +499,10 @@ TEST_F(TDMTest, DataListLookupJoinsAnActiveTransactionAndLeavesIt)
 {
     systemDatabase();
     TSystemDef& state = ApplicationState();
-    state.ServerMode = 1;
+    state.ServerMode = ServerModeKind::Client;
     state.HostName = "127.0.0.1";
     TDM& module = DM();
-    ASSERT_TRUE(module.fnAccDefConnected("", 1));
+    ASSERT_TRUE(module.fnAccDefConnected("", ConnectFailure::Report));
     fb::Transaction& transaction = module.IBTransactionDEF();
 
     transaction.start();
@@ -532,7 +534,7 @@ TEST_F(TDMTest, DataListLookupJoinsAnActiveTransactionAndLeavesIt)
 TEST_F(TDMTest, DataListLookupFailuresAreSilent)
 {
     TSystemDef& state = ApplicationState();
-    state.ServerMode = 1;
+    state.ServerMode = ServerModeKind::Client;
     state.HostName = "127.0.0.1";
     std::int32_t rec = -1;
     std::int32_t childRow = -1;
@@ -543,7 +545,7 @@ TEST_F(TDMTest, DataListLookupFailuresAreSilent)
     EXPECT_TRUE(messages.shown().empty());
 
     // Stand-alone needs no database.
-    state.ServerMode = 0;
+    state.ServerMode = ServerModeKind::StandAlone;
     DM().GetDataListRecNo("/srv/DATA/3/4", rec, childRow);
     EXPECT_EQ(rec, 3);
     EXPECT_EQ(childRow, 4);

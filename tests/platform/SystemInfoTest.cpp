@@ -12,21 +12,21 @@ namespace {
 TEST(SystemInfoTest, ComputerNameFollowsServerMode)
 {
     struct {
-        std::uint8_t serverMode;
+        ServerModeKind serverMode;
         std::string userName;
         std::optional<std::string> host;
         std::string expected;
     } cases[] = {
-        {0, "taro", "pc01", "pc01"},
-        {1, "taro", "pc01", "pc01"},
-        {0, "taro", std::nullopt, "PCNAME-ERROR"},
-        {1, "", "", "PCNAME-ERROR"},
-        {2, "taro", "pc01", "taro"},
-        {2, "", "pc01", "ANONYMOUS"},
-        {3, "taro", "pc01", "pc01"},
+        {ServerModeKind::StandAlone, "taro", "pc01", "pc01"},
+        {ServerModeKind::Client, "taro", "pc01", "pc01"},
+        {ServerModeKind::StandAlone, "taro", std::nullopt, "PCNAME-ERROR"},
+        {ServerModeKind::Client, "", "", "PCNAME-ERROR"},
+        {ServerModeKind::Group, "taro", "pc01", "taro"},
+        {ServerModeKind::Group, "", "pc01", "ANONYMOUS"},
+        {static_cast<ServerModeKind>(3), "taro", "pc01", "pc01"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << int{c.serverMode} << " " << c.userName);
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.serverMode) << " " << c.userName);
         EXPECT_EQ(computerNameFor(c.serverMode, c.userName, c.host), c.expected);
     }
 }
@@ -43,9 +43,9 @@ TEST_F(ApplicationStateTest, ComputerNameReadsTheProcessRecord)
 {
     m_env.set("RENDO_COMPUTER_NAME", "jimusho-pc");
     ApplicationState().WinUserName = "hanako";
-    ApplicationState().ServerMode = 0;
+    ApplicationState().ServerMode = ServerModeKind::StandAlone;
     EXPECT_EQ(ComputerName(), "jimusho-pc");
-    ApplicationState().ServerMode = 2;
+    ApplicationState().ServerMode = ServerModeKind::Group;
     EXPECT_EQ(ComputerName(), "hanako");
     ApplicationState().WinUserName.clear();
     EXPECT_EQ(ComputerName(), "ANONYMOUS");

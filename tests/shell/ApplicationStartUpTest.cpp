@@ -180,7 +180,7 @@ TEST_F(StartUpTest, ABlankSettingsFileIsFilledWithoutACopy)
 
 struct SettingsCase {
     std::string name;
-    std::uint8_t serverMode;
+    ServerModeKind serverMode;
     std::string local;
     std::string hostName;
     bool goGlobal;
@@ -218,18 +218,19 @@ INSTANTIATE_TEST_SUITE_P(
     Modes, StoredSettingsTest,
     ::testing::Values(
         // Stand-alone forgets the server and the global address.
-        SettingsCase{"StandAlone", 0,
+        SettingsCase{"StandAlone", ServerModeKind::StandAlone,
                      "HOSTNAME=srv\r\nGOGLOBAL=yes\r\nGROUP=Yes\r\nSYSDIR=D:\\Data\\Sys\r\n"
                      "USER=norden2\r\nPASSWORD=SeCreT\r\n",
                      "", false, true, 10000, "D:/Data/Sys", "NORDEN2", "secret"},
-        SettingsCase{"ClientKeepsTheServer", 1,
+        SettingsCase{"ClientKeepsTheServer", ServerModeKind::Client,
                      "HOSTNAME=Server1\r\nGOGLOBAL=YES\r\nGROUP=YES\r\nSYSDIR=/srv/Data\r\n",
                      "Server1", false, false, 10000, "/srv/Data", "NORDEN", "tormip"},
-        SettingsCase{"SecondServerModeWithGroups", 2,
+        SettingsCase{"SecondServerModeWithGroups", ServerModeKind::Group,
                      "HOSTNAME=h\r\nGOGLOBAL=YES\r\nGROUP=YES\r\nSYSDIR=/x\r\n", "h", true, true, 0,
                      "/x", "NORDEN", "tormip"},
-        SettingsCase{"SecondServerModeWithoutGroups", 2, "HOSTNAME=h\r\nGROUP=NO\r\n", "h", false,
-                     false, 10000, "", "NORDEN", "tormip"}),
+        SettingsCase{"SecondServerModeWithoutGroups", ServerModeKind::Group,
+                     "HOSTNAME=h\r\nGROUP=NO\r\n", "h", false, false, 10000, "", "NORDEN",
+                     "tormip"}),
     test::ParamName());
 
 // Without a way to ask for the server here, a client setting without a
@@ -237,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(StartUpTest, AClientWithoutServerNameIsToldAndEndsAfterTheRewrite)
 {
     writeBytes(settingsFile(), "[LOCAL]\r\nHOSTNAME=\r\nSYSDIR=/x\r\n");
-    ApplicationState().ServerMode = 1;
+    ApplicationState().ServerMode = ServerModeKind::Client;
     EXPECT_EQ(expectInitFails(), kInitialFailure);
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].kind, MessageKind::Information);

@@ -90,7 +90,7 @@ TEST_P(DataCheckTest, MarksADamagedDataSetWhereTheDataListKeepsIt)
 {
     const DataCheckCase& c = GetParam();
     if (c.systemConnected) {
-        ASSERT_TRUE(DM().fnAccDefConnected("", 1));
+        ASSERT_TRUE(DM().fnAccDefConnected("", ConnectFailure::Report));
     }
     const fs::path folder = fs::path(s_site->layout().systemDir) / c.folder;
     const fs::path database = folder / "ndacc.fdb";

@@ -70,7 +70,7 @@ void SettingsTest::connectSystem()
         sample::runSqlScriptFile(attachment, resources.scriptFolder + "/system-base.sql");
         attachment.detach();
     }
-    ASSERT_TRUE(DM().fnAccDefConnected("", 1));
+    ASSERT_TRUE(DM().fnAccDefConnected("", ConnectFailure::Report));
 }
 
 void SettingsTest::runOnCompany(const std::string& sql)

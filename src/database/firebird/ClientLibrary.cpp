@@ -8,8 +8,7 @@
 
 #include "database/firebird/WireText.h"
 
-namespace rendo::fb::client
-{
+namespace rendo::fb::client {
 
 Firebird::IMaster* master()
 {
@@ -31,15 +30,11 @@ Firebird::IProvider* provider()
     return instance;
 }
 
-Status::Status() : m_status(master()->getStatus()), m_wrapper(m_status) {}
+Status::Status() : m_status(master()->getStatus()), m_wrapper(m_status.get()) {}
 
-Status::~Status()
-{
-    m_status->dispose();
-}
+Status::~Status() = default;
 
-namespace
-{
+namespace {
 
 // The error vector with every text argument in UTF-8, so that the library's
 // own formatter builds a UTF-8 message.
@@ -100,12 +95,11 @@ DatabaseError errorFromStatus(const Firebird::IStatus* status)
 
     std::deque<std::string> texts;
     const std::vector<intptr_t> converted = utf8Vector(vector, texts);
-    Firebird::IStatus* formatted = master()->getStatus();
+    const Disposed<Firebird::IStatus> formatted(master()->getStatus());
     formatted->setErrors(converted.data());
     std::vector<char> buffer(8192);
     const unsigned length =
-        util()->formatStatus(buffer.data(), static_cast<unsigned>(buffer.size()), formatted);
-    formatted->dispose();
+        util()->formatStatus(buffer.data(), static_cast<unsigned>(buffer.size()), formatted.get());
     std::string message(buffer.data(), std::min<std::size_t>(length, buffer.size() - 1));
     while (!message.empty() && (message.back() == '\n' || message.back() == '\0')) {
         message.pop_back();

@@ -5,6 +5,7 @@
 
 #include <firebird/Interface.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -12,8 +13,29 @@
 
 #include "database/firebird/DatabaseError.h"
 
-namespace rendo::fb::client
-{
+namespace rendo::fb::client {
+
+// Owners of the library's objects: the reference-counted interfaces
+// (metadata, metadata builders) are released, the builders of parameter
+// blocks and the status objects disposed.
+struct Releaser {
+    template <typename Interface>
+    void operator()(Interface* object) const noexcept
+    {
+        object->release();
+    }
+};
+struct Disposer {
+    template <typename Interface>
+    void operator()(Interface* object) const noexcept
+    {
+        object->dispose();
+    }
+};
+template <typename Interface>
+using Released = std::unique_ptr<Interface, Releaser>;
+template <typename Interface>
+using Disposed = std::unique_ptr<Interface, Disposer>;
 
 Firebird::IMaster* master();
 Firebird::IUtil* util();
@@ -22,8 +44,7 @@ Firebird::IUtil* util();
 Firebird::IProvider* provider();
 
 // A status object for one call sequence; one per call keeps threads apart.
-class Status
-{
+class Status {
 public:
     Status();
     ~Status();
@@ -32,7 +53,7 @@ public:
     Firebird::ThrowStatusWrapper* get() { return &m_wrapper; }
 
 private:
-    Firebird::IStatus* m_status;
+    Disposed<Firebird::IStatus> m_status;
     Firebird::ThrowStatusWrapper m_wrapper;
 };
 
@@ -55,8 +76,8 @@ decltype(auto) call(F&& f)
 template <typename F>
 std::optional<std::string> tryCall(F&& f) noexcept
 {
-    Firebird::IStatus* raw = master()->getStatus();
-    Firebird::CheckStatusWrapper status(raw);
+    const Disposed<Firebird::IStatus> raw(master()->getStatus());
+    Firebird::CheckStatusWrapper status(raw.get());
     std::optional<std::string> failure;
     f(&status);
     if (status.getState() & Firebird::IStatus::STATE_ERRORS) {
@@ -66,7 +87,6 @@ std::optional<std::string> tryCall(F&& f) noexcept
             failure = "(message unavailable)";
         }
     }
-    raw->dispose();
     return failure;
 }
 
@@ -112,18 +132,11 @@ template <typename Fill>
 std::vector<unsigned char> parameterBlock(unsigned kind, Fill&& fill)
 {
     return call([&](auto* status) {
-        Firebird::IXpbBuilder* builder = util()->getXpbBuilder(status, kind, nullptr, 0);
-        std::vector<unsigned char> block;
-        try {
-            fill(builder, status);
-            const unsigned char* buffer = builder->getBuffer(status);
-            block.assign(buffer, buffer + builder->getBufferLength(status));
-        } catch (...) {
-            builder->dispose();
-            throw;
-        }
-        builder->dispose();
-        return block;
+        const Disposed<Firebird::IXpbBuilder> builder(
+            util()->getXpbBuilder(status, kind, nullptr, 0));
+        fill(builder.get(), status);
+        const unsigned char* buffer = builder->getBuffer(status);
+        return std::vector<unsigned char>(buffer, buffer + builder->getBufferLength(status));
     });
 }
 

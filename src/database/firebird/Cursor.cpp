@@ -228,7 +228,7 @@ Cursor& Cursor::operator=(Cursor&& other) noexcept
 
 void Cursor::describe()
 {
-    Firebird::IMessageMetadata* metadata = m_statement->output;
+    Firebird::IMessageMetadata* metadata = m_statement->output.get();
     client::call([&](auto* status) {
         const unsigned count = metadata->getCount(status);
         m_columns.resize(count);

@@ -5,8 +5,7 @@
 
 #include "database/firebird/ClientLibrary.h"
 
-namespace rendo::fb::detail
-{
+namespace rendo::fb::detail {
 
 void AttachmentState::rollBackTransactions() noexcept
 {
@@ -49,12 +48,8 @@ void TransactionState::rollBackQuietly() noexcept
 
 StatementState::~StatementState()
 {
-    if (input != nullptr) {
-        input->release();
-    }
-    if (output != nullptr) {
-        output->release();
-    }
+    input.reset();
+    output.reset();
     client::finishQuietly(
         handle, [](auto* statement, auto* status) { statement->free(status); }, "statement free");
 }

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "database/firebird/ClientLibrary.h"
 #include "database/firebird/Transaction.h"
 
-namespace rendo::fb::detail
-{
+namespace rendo::fb::detail {
 
 struct TransactionState;
 
@@ -61,8 +61,8 @@ struct StatementState {
     StatementState& operator=(const StatementState&) = delete;
 
     Firebird::IStatement* handle = nullptr;
-    Firebird::IMessageMetadata* input = nullptr;
-    Firebird::IMessageMetadata* output = nullptr;
+    client::Released<Firebird::IMessageMetadata> input;
+    client::Released<Firebird::IMessageMetadata> output;
 };
 
 }  // namespace rendo::fb::detail

@@ -14,11 +14,9 @@
 #include "database/firebird/WireText.h"
 #include "database/firebird/WireValues.h"
 
-namespace rendo::fb
-{
+namespace rendo::fb {
 
-namespace
-{
+namespace {
 
 constexpr unsigned kBlobSegment = 32 * 1024;
 // The longest text a VARCHAR parameter carries; BLOBs take any length.
@@ -52,17 +50,7 @@ void checkActive(const std::shared_ptr<detail::TransactionState>& transaction, c
 // The input message of one run: our own description of the values (the
 // server converts them to the parameters' types) and its buffer.
 struct Statement::Input {
-    Input() = default;
-    ~Input()
-    {
-        if (metadata != nullptr) {
-            metadata->release();
-        }
-    }
-    Input(const Input&) = delete;
-    Input& operator=(const Input&) = delete;
-
-    Firebird::IMessageMetadata* metadata = nullptr;
+    client::Released<Firebird::IMessageMetadata> metadata;
     std::vector<unsigned char> buffer;
     unsigned char* data() { return buffer.empty() ? nullptr : buffer.data(); }
 };
@@ -79,8 +67,8 @@ Statement::Statement(Transaction& transaction, std::string_view sql)
         state->handle = attachment->prepare(status, m_transaction->handle,
                                             static_cast<unsigned>(wireSql.size()), wireSql.data(),
                                             3, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
-        state->input = state->handle->getInputMetadata(status);
-        state->output = state->handle->getOutputMetadata(status);
+        state->input.reset(state->handle->getInputMetadata(status));
+        state->output.reset(state->handle->getOutputMetadata(status));
         return state->input->getCount(status);
     });
     if (!translated.names.empty() && translated.names.size() != count) {
@@ -174,8 +162,7 @@ bool Statement::hasParameter(std::string_view name) const
     return std::find(m_names.begin(), m_names.end(), key) != m_names.end() && !key.empty();
 }
 
-namespace
-{
+namespace {
 
 // A value for a BLOB parameter that was not given as text.
 template <typename T>
@@ -208,65 +195,57 @@ void Statement::buildInput(Input& input)
     Firebird::ITransaction* transaction = m_transaction->handle;
     client::call([&](auto* status) {
         std::vector<unsigned> described(m_values.size());
-        Firebird::IMetadataBuilder* builder = m_statement->input->getBuilder(status);
-        try {
-            for (unsigned i = 0; i < m_values.size(); ++i) {
-                described[i] = m_statement->input->getType(status, i) & ~1u;
-                auto setNumeric = [&](unsigned type, unsigned length, int scale) {
-                    builder->setType(status, i, type);
-                    builder->setSubType(status, i, 0);
-                    builder->setLength(status, i, length);
-                    builder->setScale(status, i, scale);
-                    builder->setCharSet(status, i, 0);
-                };
-                std::visit(
-                    Overloaded{
-                        [](std::monostate) {},
-                        [&](std::int32_t) { setNumeric(SQL_LONG, sizeof(ISC_LONG), 0); },
-                        [&](std::int64_t) { setNumeric(SQL_INT64, sizeof(ISC_INT64), 0); },
-                        [&](double) { setNumeric(SQL_DOUBLE, sizeof(double), 0); },
-                        [&](Amount) { setNumeric(SQL_INT64, sizeof(ISC_INT64), -4); },
-                        [&](Date) { setNumeric(SQL_TYPE_DATE, sizeof(ISC_DATE), 0); },
-                        [&](DateTime) { setNumeric(SQL_TIMESTAMP, sizeof(ISC_TIMESTAMP), 0); },
-                        [&](const std::string& text) {
-                            if (described[i] == SQL_BLOB) {
-                                return;
-                            }
-                            if (text.size() > kMaxVaryingBytes) {
-                                throw DatabaseError("The text for parameter " + m_names[i] +
-                                                    " has " + std::to_string(text.size()) +
-                                                    " bytes, more than a VARCHAR parameter holds");
-                            }
-                            const bool isText =
-                                described[i] == SQL_TEXT || described[i] == SQL_VARYING;
-                            builder->setType(status, i, SQL_VARYING);
-                            builder->setSubType(status, i, 0);
-                            builder->setLength(
-                                status, i,
-                                std::max<unsigned>(1, static_cast<unsigned>(text.size())));
-                            builder->setScale(status, i, 0);
-                            if (!isText) {
-                                builder->setCharSet(status, i, 0);
-                            }
-                        },
+        const client::Released<Firebird::IMetadataBuilder> builder(
+            m_statement->input->getBuilder(status));
+        for (unsigned i = 0; i < m_values.size(); ++i) {
+            described[i] = m_statement->input->getType(status, i) & ~1u;
+            auto setNumeric = [&](unsigned type, unsigned length, int scale) {
+                builder->setType(status, i, type);
+                builder->setSubType(status, i, 0);
+                builder->setLength(status, i, length);
+                builder->setScale(status, i, scale);
+                builder->setCharSet(status, i, 0);
+            };
+            std::visit(
+                Overloaded{
+                    [](std::monostate) {},
+                    [&](std::int32_t) { setNumeric(SQL_LONG, sizeof(ISC_LONG), 0); },
+                    [&](std::int64_t) { setNumeric(SQL_INT64, sizeof(ISC_INT64), 0); },
+                    [&](double) { setNumeric(SQL_DOUBLE, sizeof(double), 0); },
+                    [&](Amount) { setNumeric(SQL_INT64, sizeof(ISC_INT64), -4); },
+                    [&](Date) { setNumeric(SQL_TYPE_DATE, sizeof(ISC_DATE), 0); },
+                    [&](DateTime) { setNumeric(SQL_TIMESTAMP, sizeof(ISC_TIMESTAMP), 0); },
+                    [&](const std::string& text) {
+                        if (described[i] == SQL_BLOB) {
+                            return;
+                        }
+                        if (text.size() > kMaxVaryingBytes) {
+                            throw DatabaseError("The text for parameter " + m_names[i] + " has " +
+                                                std::to_string(text.size()) +
+                                                " bytes, more than a VARCHAR parameter holds");
+                        }
+                        const bool isText = described[i] == SQL_TEXT || described[i] == SQL_VARYING;
+                        builder->setType(status, i, SQL_VARYING);
+                        builder->setSubType(status, i, 0);
+                        builder->setLength(
+                            status, i, std::max<unsigned>(1, static_cast<unsigned>(text.size())));
+                        builder->setScale(status, i, 0);
+                        if (!isText) {
+                            builder->setCharSet(status, i, 0);
+                        }
                     },
-                    m_values[i]);
-                if (described[i] == SQL_BLOB &&
-                    !std::holds_alternative<std::monostate>(m_values[i])) {
-                    // Keep the BLOB: its id is written below.
-                    builder->setType(status, i, SQL_BLOB);
-                    builder->setLength(status, i, sizeof(ISC_QUAD));
-                    builder->setScale(status, i, 0);
-                    builder->setSubType(status, i, m_statement->input->getSubType(status, i));
-                    builder->setCharSet(status, i, m_statement->input->getCharSet(status, i));
-                }
+                },
+                m_values[i]);
+            if (described[i] == SQL_BLOB && !std::holds_alternative<std::monostate>(m_values[i])) {
+                // Keep the BLOB: its id is written below.
+                builder->setType(status, i, SQL_BLOB);
+                builder->setLength(status, i, sizeof(ISC_QUAD));
+                builder->setScale(status, i, 0);
+                builder->setSubType(status, i, m_statement->input->getSubType(status, i));
+                builder->setCharSet(status, i, m_statement->input->getCharSet(status, i));
             }
-            input.metadata = builder->getMetadata(status);
-        } catch (...) {
-            builder->release();
-            throw;
         }
-        builder->release();
+        input.metadata.reset(builder->getMetadata(status));
 
         input.buffer.assign(input.metadata->getMessageLength(status), 0);
         for (unsigned i = 0; i < m_values.size(); ++i) {
@@ -336,11 +315,12 @@ void Statement::execute()
         std::vector<unsigned char> output;
         Firebird::IMessageMetadata* outputMetadata = nullptr;
         if (m_statement->output->getCount(status) > 0) {
-            outputMetadata = m_statement->output;
+            outputMetadata = m_statement->output.get();
             output.resize(m_statement->output->getMessageLength(status));
         }
-        m_statement->handle->execute(status, m_transaction->handle, input.metadata, input.data(),
-                                     outputMetadata, output.empty() ? nullptr : output.data());
+        m_statement->handle->execute(status, m_transaction->handle, input.metadata.get(),
+                                     input.data(), outputMetadata,
+                                     output.empty() ? nullptr : output.data());
     });
 }
 
@@ -353,14 +333,14 @@ Cursor Statement::openCursor()
         const unsigned type = m_statement->handle->getType(status);
         if (type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd) {
             Firebird::IResultSet* resultSet =
-                m_statement->handle->openCursor(status, m_transaction->handle, input.metadata,
-                                                input.data(), m_statement->output, 0);
+                m_statement->handle->openCursor(status, m_transaction->handle, input.metadata.get(),
+                                                input.data(), m_statement->output.get(), 0);
             return Cursor(m_transaction, m_statement, resultSet);
         }
         const bool hasRow = m_statement->output->getCount(status) > 0;
         std::vector<unsigned char> row(m_statement->output->getMessageLength(status));
-        m_statement->handle->execute(status, m_transaction->handle, input.metadata, input.data(),
-                                     hasRow ? m_statement->output : nullptr,
+        m_statement->handle->execute(status, m_transaction->handle, input.metadata.get(),
+                                     input.data(), hasRow ? m_statement->output.get() : nullptr,
                                      hasRow ? row.data() : nullptr);
         return Cursor(m_transaction, m_statement, std::move(row), hasRow);
     });

@@ -124,12 +124,12 @@ void loadSettings()
         state.DbPassword = ReadDbPassword(file, local);
 
         switch (state.ServerMode) {
-            case 0:
+            case ServerModeKind::StandAlone:
                 state.HostName.clear();
                 state.GoGlobal = false;
                 state.GroupId = 10000;
                 return;
-            case 1:
+            case ServerModeKind::Client:
                 if (state.HostName.empty()) {
                     if (attempt > 0) {
                         throw StartUpError(initialSettingsFailure());
@@ -144,7 +144,7 @@ void loadSettings()
                 state.GroupMode = false;
                 state.GroupId = 10000;
                 return;
-            case 2:
+            case ServerModeKind::Group:
                 state.GroupId = state.GroupMode ? 0 : 10000;
                 return;
             default:

@@ -46,7 +46,7 @@ void markInDataList(TDM& module, const std::string& folder)
 void markInDataInformation(const std::string& folder)
 {
     const TSystemDef& state = ApplicationState();
-    if (state.ServerMode != 0) {
+    if (state.ServerMode != ServerModeKind::StandAlone) {
         return;
     }
     IniFile information(platform::joinPath(folder, ApplicationProfile().DataIniFile));
@@ -65,8 +65,8 @@ std::int32_t CheckDataSet(TDM& module, const std::string& host, const std::strin
     state.DataDamagedFlag = 0;
     const std::string databaseFile = platform::joinPath(folder, ApplicationProfile().DataFile);
     const bool local = host.empty() || host == "127.0.0.1";
-    const bool sound = local ? module.ValidateDatabase(TDM::kProtocolLocal, "", databaseFile)
-                             : module.ValidateDatabase(TDM::kProtocolTcp, host, databaseFile);
+    const bool sound = local ? module.ValidateDatabase(ServiceProtocol::Local, "", databaseFile)
+                             : module.ValidateDatabase(ServiceProtocol::Tcp, host, databaseFile);
     if (!sound) {
         state.DataDamagedFlag = 1;
         if (!silent) {

@@ -1,0 +1,53 @@
+#include "database/firebird/ConflictRetry.h"
+
+#include <thread>
+
+#include "common/StopRequest.h"
+#include "database/firebird/DatabaseError.h"
+#include "database/firebird/Transaction.h"
+#include "database/firebird/TransactionScope.h"
+
+namespace rendo::fb {
+namespace {
+
+constexpr std::int32_t kDeadlock = 335544336;
+constexpr std::int32_t kLockConflict = 335544345;
+constexpr std::int32_t kUpdateConflict = 335544451;
+constexpr std::int32_t kUniqueKeyViolation = 335544665;
+constexpr std::int32_t kPrimaryKeyViolation = 335544349;
+
+}  // namespace
+
+bool isWriteConflict(const DatabaseError& error) noexcept
+{
+    return error.hasCode(kLockConflict) || error.hasCode(kDeadlock) ||
+           error.hasCode(kUpdateConflict) || error.hasCode(kUniqueKeyViolation) ||
+           error.hasCode(kPrimaryKeyViolation);
+}
+
+void retryWriteConflicts(Transaction& transaction, const std::function<void()>& work,
+                         const ConflictRetry& retry)
+{
+    const auto deadline = std::chrono::steady_clock::now() + retry.limit;
+    for (;;) {
+        bool repeatable = true;
+        try {
+            TransactionScope scope(transaction);
+            repeatable =
+                scope.startedHere() || transaction.kind() == TransactionKind::ReadCommitted;
+            work();
+            scope.commit();
+            return;
+        } catch (const DatabaseError& error) {
+            if (!repeatable || !isWriteConflict(error) ||
+                std::chrono::steady_clock::now() + retry.pause > deadline) {
+                throw;
+            }
+        }
+        throwIfStopRequested();
+        std::this_thread::sleep_for(retry.pause);
+        throwIfStopRequested();
+    }
+}
+
+}  // namespace rendo::fb
