@@ -572,6 +572,9 @@ TEST(HeadlessClientExportTest, ExportsThroughTheServerAndFailsWhenItIsStopped)
                          "ログイン処理に失敗しました。以下の理由が考えられます。\n"
                          "１）サーバー上でFireBirdサービスが起動しているか確認して下さい。"))
         << stopped.err;
+    // A command has no logon dialog: the message names the settings to check.
+    EXPECT_TRUE(contains(stopped.err, "iniファイルの[SERVER]のHOSTNAMEとSYSDIR")) << stopped.err;
+    EXPECT_FALSE(contains(stopped.err, "ボタン")) << stopped.err;
     EXPECT_FALSE(fs::exists(work / "out.xml"));
 }
 

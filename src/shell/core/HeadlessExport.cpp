@@ -221,7 +221,7 @@ HeadlessExit runWithExporter(THojinZeiGenkaDataExport& exporter,
     Session session(module);
     const ConnectionKind kind =
         options.client ? ConnectionKind::Client : ConnectionKind::StandAlone;
-    if (!session.logOn(kind, options.operatorCode, options.password)) {
+    if (!session.logOn(kind, options.operatorCode, options.password, LogonMessageStyle::Command)) {
         return HeadlessExit::Failed;
     }
     const HeadlessExit exit = runLoggedOn(session, exporter, options, documentsFolder, out);

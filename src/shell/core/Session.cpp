@@ -18,14 +18,15 @@ Session::~Session()
     closeDown();
 }
 
-bool Session::logOn(ConnectionKind kind, std::string_view operatorCode, std::string_view password)
+bool Session::logOn(ConnectionKind kind, std::string_view operatorCode, std::string_view password,
+                    LogonMessageStyle style)
 {
     const LogonResult result = CheckLogon(m_module, kind, operatorCode, password);
     if (result.outcome == LogonOutcome::Success) {
         m_loggedOn = true;
         return true;
     }
-    std::string text = LogonMessage(result, kind);
+    std::string text = LogonMessage(result, kind, style);
     if (text.empty() && result.outcome == LogonOutcome::Unanswered) {
         text = "ログイン処理に失敗しました。";
     }

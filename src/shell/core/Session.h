@@ -40,9 +40,10 @@ public:
     bool dataConnected() const { return m_dataConnected; }
 
     // Checks the logon of the operator on the settings of kind and shows
-    // the outcome's message on a refusal. On a refusal the system database
-    // is let go again.
-    bool logOn(ConnectionKind kind, std::string_view operatorCode, std::string_view password);
+    // the outcome's message, worded for a dialog or a command, on a refusal.
+    // On a refusal the system database is let go again.
+    bool logOn(ConnectionKind kind, std::string_view operatorCode, std::string_view password,
+               LogonMessageStyle style = LogonMessageStyle::Dialog);
     // The logged-on operator's settings and the era table. A failure has been
     // reported; the caller ends the session.
     bool loadOperatorSettings();
