@@ -91,6 +91,6 @@ int main(int argc, char** argv)
     options.dataFolder = arguments.dataFolder;
     options.outputFile = arguments.outputFile;
     options.executablePath = rendo::platform::executablePath();
-    const rendo::HeadlessExit exit = rendo::RunHeadlessExport(options, std::cout);
+    const rendo::HeadlessExit exit = rendo::runHeadlessExport(options, std::cout);
     return rendo::exitStatus(exit, rendo::stopSignal());
 }

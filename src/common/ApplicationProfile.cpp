@@ -106,7 +106,7 @@ std::string formatted(const Conversion& conversion, int number)
 
 }  // namespace
 
-std::string FormatFileNumber(const std::string& format, int number)
+std::string formatFileNumber(const std::string& format, int number)
 {
     std::string result;
     bool converted = false;
@@ -233,7 +233,7 @@ TAppInfoRec& ApplicationProfile()
     return profile;
 }
 
-FrameworkSettings& FrameworkNames()
+FrameworkSettings& frameworkNames()
 {
     static FrameworkSettings names;
     return names;
@@ -241,7 +241,7 @@ FrameworkSettings& FrameworkNames()
 
 void PublishProfile(const TAppInfoRec& profile, int oemFlag)
 {
-    FrameworkSettings& names = FrameworkNames();
+    FrameworkSettings& names = frameworkNames();
     names.Since = profile.Since;
     names.AppName = profile.AppName;
     names.HomeDir = profile.HomeDir;
@@ -255,7 +255,7 @@ void PublishProfile(const TAppInfoRec& profile, int oemFlag)
     names.EChoboDataDir = profile.EChoboDataDir;
     constexpr std::array<int, 5> kInitialDataCodes{11, 21, 22, 23, 31};
     for (std::size_t i = 0; i < kInitialDataCodes.size(); ++i) {
-        names.DataInitFiles[i] = FormatFileNumber(profile.DataInitFile, kInitialDataCodes[i]);
+        names.DataInitFiles[i] = formatFileNumber(profile.DataInitFile, kInitialDataCodes[i]);
     }
     names.DataListCnt = profile.DataListCnt;
     names.GridColors = (oemFlag == 1 || oemFlag == 2) ? kOemGridColors : kDefaultGridColors;

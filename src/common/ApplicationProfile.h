@@ -79,15 +79,15 @@ struct FrameworkSettings {
 };
 
 // The names the framework's folders, database module and data list share.
-FrameworkSettings& FrameworkNames();
+FrameworkSettings& frameworkNames();
 
-// Copies the profile into FrameworkNames(); oemFlag 1 or 2 selects the OEM
+// Copies the profile into frameworkNames(); oemFlag 1 or 2 selects the OEM
 // grid colours, any other value the framework's own.
 void PublishProfile(const TAppInfoRec& profile, int oemFlag);
 
 // One "%d" conversion (flags "-+ 0", width and precision allowed) filled with
 // the number, "%%" as "%"; everything else, a second conversion included, is
 // kept as text. The format comes from a file, so it must never reach printf.
-std::string FormatFileNumber(const std::string& format, int number);
+std::string formatFileNumber(const std::string& format, int number);
 
 }  // namespace rendo

@@ -86,12 +86,12 @@ std::string keepSettingsBackup(const std::string& file, std::string& errorText)
     return {};
 }
 
-std::string ReadDbUser(const IniFile& file, std::string_view section)
+std::string readDbUser(const IniFile& file, std::string_view section)
 {
     return asciiUpper(file.readString(section, settings::kUserKey, settings::kDefaultDbUser));
 }
 
-std::string ReadDbPassword(const IniFile& file, std::string_view section)
+std::string readDbPassword(const IniFile& file, std::string_view section)
 {
     return asciiLower(
         file.readString(section, settings::kPasswordKey, settings::kDefaultDbPassword));

@@ -35,9 +35,9 @@ std::string keepSettingsBackup(const std::string& file, std::string& errorText);
 
 // The database user of a connection section, upper-cased; the default account
 // when the key is missing.
-std::string ReadDbUser(const IniFile& file, std::string_view section);
+std::string readDbUser(const IniFile& file, std::string_view section);
 // The database password of a connection section, lower-cased; the default
 // account's when the key is missing.
-std::string ReadDbPassword(const IniFile& file, std::string_view section);
+std::string readDbPassword(const IniFile& file, std::string_view section);
 
 }  // namespace rendo

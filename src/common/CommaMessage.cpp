@@ -2,7 +2,7 @@
 
 namespace rendo {
 
-std::string CommaMessageText(std::string_view text)
+std::string commaMessageText(std::string_view text)
 {
     text = text.substr(0, text.find("//"));
     std::string message;
@@ -23,7 +23,7 @@ std::string CommaMessageText(std::string_view text)
 
 void ShowCommaMessage(std::string_view text, MessageKind kind)
 {
-    showMessage(kind, CommaMessageText(text), MessageButtons::Ok);
+    showMessage(kind, commaMessageText(text), MessageButtons::Ok);
 }
 
 }  // namespace rendo

@@ -183,7 +183,7 @@ std::string weekday(Date date, bool longForm)
 
 }  // namespace
 
-std::string FormatDateTime(std::string_view pattern, DateTime value)
+std::string formatDateTime(std::string_view pattern, DateTime value)
 {
     const auto ymd = value.date.ymd();
     std::string out;
@@ -241,7 +241,7 @@ std::string FormatDateTime(std::string_view pattern, DateTime value)
                 } else if (count <= 4) {
                     out += weekday(value.date, count == 4);
                 } else {
-                    out += FormatDateTime(count == 5 ? "yyyy/mm/dd" : "yyyy年m月d日", value);
+                    out += formatDateTime(count == 5 ? "yyyy/mm/dd" : "yyyy年m月d日", value);
                 }
                 break;
             case 'G': {
@@ -270,16 +270,16 @@ std::string FormatDateTime(std::string_view pattern, DateTime value)
     return out;
 }
 
-std::string FormatDateTime(std::string_view pattern, Date value)
+std::string formatDateTime(std::string_view pattern, Date value)
 {
-    return FormatDateTime(pattern, DateTime{value, 0});
+    return formatDateTime(pattern, DateTime{value, 0});
 }
 
 std::string FormatPeriod(Date start, Date end)
 {
     auto format = [](Date date) {
         if (!isEraDisplay()) {
-            return FormatDateTime("yyyy/mm/dd", date);
+            return formatDateTime("yyyy/mm/dd", date);
         }
         const auto era = DateToWareki(date);
         return cFormat("%s %.2d/%.2d/%.2d", era.eraSign.c_str(), int{era.year}, int{era.month},
@@ -301,9 +301,9 @@ std::string FormatDisplayDate(std::string_view pattern, int eraStyle, Date date)
             return eraStyle == 0 ? trimmed(text) : text;
         }
         const auto* row = findFormat(kGregorianDisplayFormats, pattern);
-        return row != nullptr ? gregorianFormat(*row, date) : FormatDateTime(pattern, date);
+        return row != nullptr ? gregorianFormat(*row, date) : formatDateTime(pattern, date);
     } catch (const std::exception&) {
-        return FormatDateTime("yyyy年mm月dd日", date);
+        return formatDateTime("yyyy年mm月dd日", date);
     }
 }
 
@@ -323,12 +323,12 @@ std::string FormatDisplayDateSlash(std::string_view pattern, int eraStyle, Date 
             return eraStyle == 3 ? withoutSpaces(text) : text;
         }
         if (pattern == "yy2/mm/dd") {
-            return FormatDateTime("yy/mm/dd", date);
+            return formatDateTime("yy/mm/dd", date);
         }
         const auto* row = findFormat(kGregorianSlashFormats, pattern);
-        return row != nullptr ? gregorianFormat(*row, date) : FormatDateTime(pattern, date);
+        return row != nullptr ? gregorianFormat(*row, date) : formatDateTime(pattern, date);
     } catch (const std::exception&) {
-        return FormatDateTime("yyyy/mm/dd", date);
+        return formatDateTime("yyyy/mm/dd", date);
     }
 }
 

@@ -8,7 +8,7 @@
 namespace rendo {
 
 // The platform's date formatting in a Japanese locale, after the usual
-// FormatDateTime token rules. Pattern and result are UTF-8.
+// formatDateTime token rules. Pattern and result are UTF-8.
 //   y, yy      year with two digits      yyy, yyyy  year with four digits
 //   m, mm      month (mm zero-padded)    mmm, mmmm  month as "4月"
 //   d, dd      day (dd zero-padded)      ddd        weekday "金"
@@ -24,8 +24,8 @@ namespace rendo {
 // other letters and multi-byte characters included, is copied as it is.
 // Milliseconds, "am/pm" and the locale shortcuts "c" and "t" are not
 // supported and come out as literal letters.
-std::string FormatDateTime(std::string_view pattern, DateTime value);
-std::string FormatDateTime(std::string_view pattern, Date value);
+std::string formatDateTime(std::string_view pattern, DateTime value);
+std::string formatDateTime(std::string_view pattern, Date value);
 
 // The period text "start ～ end": each date "yyyy/mm/dd", or with the era
 // display switched on the era sign form "H 28/04/01".

@@ -78,7 +78,7 @@ TGengoArray& EraTable()
     return table;
 }
 
-std::span<const TGengo2Rec> BuiltinEras()
+std::span<const TGengo2Rec> builtinEras()
 {
     return kBuiltinEras;
 }

@@ -34,7 +34,7 @@ using TGengoArray = std::vector<TGengoRec>;
 TGengoArray& EraTable();
 
 // The rows LoadBuiltinEras() uses, newest first.
-std::span<const TGengo2Rec> BuiltinEras();
+std::span<const TGengo2Rec> builtinEras();
 
 // Replaces the era table with the built-in rows.
 void LoadBuiltinEras();

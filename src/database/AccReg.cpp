@@ -40,7 +40,7 @@ void setRegistryText(fb::Statement& statement, std::string_view parameter, std::
                      const RegistryValue& value)
 {
     if (isRegistryType(type)) {
-        statement.setString(parameter, RegistryText(value));
+        statement.setString(parameter, registryText(value));
     } else {
         statement.setNull(parameter);
     }
@@ -71,7 +71,7 @@ bool isRegistryType(std::string_view type)
            type == regtype::kInteger || type == regtype::kAmount;
 }
 
-RegistryValue RegistryValueFromText(std::string_view type, std::string_view text, bool strictBool)
+RegistryValue registryValueFromText(std::string_view type, std::string_view text, bool strictBool)
 {
     const std::string stored = text.empty() ? std::string(" ") : std::string(text);
     if (type == regtype::kText) {
@@ -92,7 +92,7 @@ RegistryValue RegistryValueFromText(std::string_view type, std::string_view text
     return std::string(kDataTypeError);
 }
 
-std::string RegistryText(const RegistryValue& value)
+std::string registryText(const RegistryValue& value)
 {
     struct Visitor {
         std::string operator()(const std::string& text) const { return text; }
@@ -124,7 +124,7 @@ void GetAccReg(TDM& module, std::string_view group, std::string_view name, std::
         insert.execute();
         text = std::string(defaultText);
     });
-    value = RegistryValueFromText(type, text, false);
+    value = registryValueFromText(type, text, false);
 }
 
 void PutAccReg(TDM& module, std::string_view group, std::string_view name, std::string_view type,
@@ -138,7 +138,7 @@ void PutAccReg(TDM& module, std::string_view group, std::string_view name, std::
             "WHERE (AGROUP=:AGROUP) AND (ACODE=:ACODE)");
         count.setString("AGROUP", group);
         count.setString("ACODE", name);
-        const std::int64_t rows = FetchRecordCount(count);
+        const std::int64_t rows = fetchRecordCount(count);
         if (rows > 0) {
             auto& update = query->prepare(
                 "UPDATE ACCREG SET ATEXT=:ATEXT\n"
@@ -215,7 +215,7 @@ bool funcGetSysReg(TDM& module, std::string_view name, std::string_view type, Re
         text = std::string(defaultText);
         ok = false;
     }
-    value = RegistryValueFromText(type, text, true);
+    value = registryValueFromText(type, text, true);
     return ok;
 }
 

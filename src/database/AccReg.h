@@ -30,10 +30,10 @@ inline constexpr std::string_view kDataTypeError = "Data Type Error";
 
 // Converts a stored text by type name. An empty text reads as " " first.
 // strictBool: SYSREG's rule (exactly "TRUE") instead of ACCREG's (any case).
-RegistryValue RegistryValueFromText(std::string_view type, std::string_view text, bool strictBool);
+RegistryValue registryValueFromText(std::string_view type, std::string_view text, bool strictBool);
 // The stored text of a value: "TRUE"/"FALSE", "yyyy/mm/dd" ("" for the date
 // 0), decimal digits, the amount's text, or the text itself.
-std::string RegistryText(const RegistryValue& value);
+std::string registryText(const RegistryValue& value);
 // One of the five type names; the others store no text.
 bool isRegistryType(std::string_view type);
 

@@ -27,7 +27,7 @@ void writePassword(IniFile& file, std::string_view section, const std::string& p
 
 }  // namespace
 
-bool WriteInitialSettingsFile(std::string* errorText)
+bool writeInitialSettingsFile(std::string* errorText)
 {
     TSystemDef& state = ApplicationState();
     if (state.ServerMode == ServerModeKind::StandAlone) {

@@ -10,6 +10,6 @@ namespace rendo {
 // HostName first. The database password is written only when it is not the
 // default account's, which the file reads back when the key is missing. False,
 // with errorText (when given) filled, when the file could not be written.
-bool WriteInitialSettingsFile(std::string* errorText = nullptr);
+bool writeInitialSettingsFile(std::string* errorText = nullptr);
 
 }  // namespace rendo

@@ -390,7 +390,7 @@ std::string CodeTypeName(std::int32_t dataType, std::int32_t codeType, bool comb
     }
 }
 
-Date MonthDateOf(Date value, std::int32_t sime)
+Date monthDateOf(Date value, std::int32_t sime)
 {
     if (value.isNull() || ((sime < 1 || sime > 28) && sime != 99)) {
         return value;
@@ -404,14 +404,14 @@ Date MonthDateOf(Date value, std::int32_t sime)
     return Date::fromYmd(month.year(), month.month(), day).value_or(month);
 }
 
-std::int32_t MonthDistance(Date from, Date to, std::int32_t sime)
+std::int32_t monthDistance(Date from, Date to, std::int32_t sime)
 {
-    const Date p = MonthDateOf(from, sime);
-    const Date q = MonthDateOf(to, sime);
+    const Date p = monthDateOf(from, sime);
+    const Date q = monthDateOf(to, sime);
     return (q.year() - p.year()) * 12 + q.month() - p.month();
 }
 
-std::int32_t StartSlotOf(std::int32_t kaisino)
+std::int32_t startSlotOf(std::int32_t kaisino)
 {
     if (kaisino < 1 || kaisino > 12) {
         return 0;
@@ -420,7 +420,7 @@ std::int32_t StartSlotOf(std::int32_t kaisino)
     return month + month / 3;
 }
 
-std::int32_t EndSlotOf(std::int32_t lastMonthNo)
+std::int32_t endSlotOf(std::int32_t lastMonthNo)
 {
     if (lastMonthNo < 0 || lastMonthNo > 11) {
         return -1;
@@ -428,13 +428,13 @@ std::int32_t EndSlotOf(std::int32_t lastMonthNo)
     return lastMonthNo + lastMonthNo / 3 + 1;
 }
 
-void DerivePeriodValues(ConnectedDataInfoRec& info)
+void derivePeriodValues(ConnectedDataInfoRec& info)
 {
     info.IsMedicalCorp = info.DATATYPE == 3 && info.CODETYPE == 1;
-    info.FirstMonthNo = MonthDistance(info.KISHU, info.KAISI, info.SIME);
-    info.LastMonthNo = MonthDistance(info.KISHU, info.KIMATU, info.SIME);
-    info.StartSlot = StartSlotOf(info.KAISINO);
-    info.EndSlot = EndSlotOf(info.LastMonthNo);
+    info.FirstMonthNo = monthDistance(info.KISHU, info.KAISI, info.SIME);
+    info.LastMonthNo = monthDistance(info.KISHU, info.KIMATU, info.SIME);
+    info.StartSlot = startSlotOf(info.KAISINO);
+    info.EndSlot = endSlotOf(info.LastMonthNo);
 
     FiscalYearRange& current = info.FiscalYears[0];
     current = {info.KISHU, info.KIMATU, info.KAISI};
@@ -467,7 +467,7 @@ bool fnGetAccInfo(TDM& module, ConnectedDataInfoRec& info)
         for (const char* group : {"5880", "5580", "5680", "5780", "5688"}) {
             loaded.TotalPlusNames[group] = fnGetAccTotalName(module, group, "PLUSNAME");
         }
-        DerivePeriodValues(loaded);
+        derivePeriodValues(loaded);
         readSystemAccounts(module, loaded);
         ReadTusinId(module, 1, loaded);
         readRegistry(module, loaded);

@@ -28,17 +28,17 @@ std::string CodeTypeName(std::int32_t dataType, std::int32_t codeType, bool comb
 
 // The period arithmetic of a data set with closing day sime (1-28, 99 the
 // month end; anything else leaves dates as they are).
-Date MonthDateOf(Date date, std::int32_t sime);
-std::int32_t MonthDistance(Date from, Date to, std::int32_t sime);
+Date monthDateOf(Date date, std::int32_t sime);
+std::int32_t monthDistance(Date from, Date to, std::int32_t sime);
 // The period-selector slot of month kaisino (1-12) of the fiscal year; 0
 // outside.
-std::int32_t StartSlotOf(std::int32_t kaisino);
+std::int32_t startSlotOf(std::int32_t kaisino);
 // The slot that ends a year whose last month is lastMonthNo (from 0); -1
 // beyond twelve months.
-std::int32_t EndSlotOf(std::int32_t lastMonthNo);
+std::int32_t endSlotOf(std::int32_t lastMonthNo);
 // IsMedicalCorp, FirstMonthNo, LastMonthNo, StartSlot, EndSlot and
 // FiscalYears from the columns.
-void DerivePeriodValues(ConnectedDataInfoRec& info);
+void derivePeriodValues(ConnectedDataInfoRec& info);
 
 // Loads the connected company's settings into info in one transaction of
 // IBTransactionDAT. Failures are reported ("基本情報の取得に失敗しました。\r")

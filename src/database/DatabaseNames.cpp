@@ -17,7 +17,7 @@ bool connectsToServer(ServerModeKind serverMode, std::string_view host)
     return serverMode != ServerModeKind::StandAlone && host != kLocalHost;
 }
 
-std::string DatabaseName(ServerModeKind serverMode, std::string_view host, std::string_view folder,
+std::string databaseName(ServerModeKind serverMode, std::string_view host, std::string_view folder,
                          std::string_view file)
 {
     if (connectsToServer(serverMode, host)) {
@@ -26,7 +26,7 @@ std::string DatabaseName(ServerModeKind serverMode, std::string_view host, std::
     return platform::joinPath(folder, file);
 }
 
-std::string DropDatabaseName(ServerModeKind serverMode, std::string_view host,
+std::string dropDatabaseName(ServerModeKind serverMode, std::string_view host,
                              std::string_view folder, std::string_view file)
 {
     if (serverMode != ServerModeKind::StandAlone) {
@@ -35,7 +35,7 @@ std::string DropDatabaseName(ServerModeKind serverMode, std::string_view host,
     return platform::joinPath(folder, file);
 }
 
-std::string ServiceManagerName(bool overTcp, std::string_view host)
+std::string serviceManagerName(bool overTcp, std::string_view host)
 {
     if (overTcp) {
         return std::string(host) + ":service_mgr";

@@ -23,15 +23,15 @@ bool connectsToServer(ServerModeKind serverMode, std::string_view host);
 // The name the database module attaches a database file by: "host:folder/file"
 // for a server, "folder/file" for this machine. host may carry a port
 // ("host/3051").
-std::string DatabaseName(ServerModeKind serverMode, std::string_view host, std::string_view folder,
+std::string databaseName(ServerModeKind serverMode, std::string_view host, std::string_view folder,
                          std::string_view file);
 
 // Dropping a database goes through the server in every server mode, also for
 // "127.0.0.1".
-std::string DropDatabaseName(ServerModeKind serverMode, std::string_view host,
+std::string dropDatabaseName(ServerModeKind serverMode, std::string_view host,
                              std::string_view folder, std::string_view file);
 
 // The service manager on host over TCP, or the one of this process.
-std::string ServiceManagerName(bool overTcp, std::string_view host);
+std::string serviceManagerName(bool overTcp, std::string_view host);
 
 }  // namespace rendo

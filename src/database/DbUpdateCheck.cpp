@@ -61,7 +61,7 @@ SchemaVersion parseVersion(std::string_view text)
 
 }  // namespace
 
-std::string SchemaVersionText(const SchemaVersion& version)
+std::string schemaVersionText(const SchemaVersion& version)
 {
     char buffer[48];
     std::snprintf(buffer, sizeof buffer, "%d.%d.%d", version.major, version.minor1, version.minor2);

@@ -19,7 +19,7 @@ struct SchemaVersion {
 };
 
 // "%d.%d.%d".
-std::string SchemaVersionText(const SchemaVersion& version);
+std::string schemaVersionText(const SchemaVersion& version);
 
 // The decision of the update box TDbUpdateBox, which is never shown: whether
 // a data set's schema is behind the accounting product's newest update step

@@ -103,7 +103,7 @@ void writeLog(const fb::DatabaseError& error, std::string_view where,
     }
     const ReporterState& settings = reporter();
     const DateTime now = settings.clock ? settings.clock() : DateTime::now();
-    TDM* module = ExistingDM();
+    TDM* module = existingDM();
     const std::string companyDatabase =
         module != nullptr ? module->IBDatabaseDAT().databaseName() : std::string();
 
@@ -159,7 +159,7 @@ void forceClosed(fb::Attachment& attachment)
 
 void reconnectDatabases()
 {
-    TDM* module = ExistingDM();
+    TDM* module = existingDM();
     if (module == nullptr) {
         return;
     }

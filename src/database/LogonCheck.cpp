@@ -171,7 +171,7 @@ LogonResult runLogon(TDM& module, std::int32_t number, std::string_view password
 
 }  // namespace
 
-LogonResult CheckLogon(TDM& module, ConnectionKind kind, std::string_view operatorCode,
+LogonResult checkLogon(TDM& module, ConnectionKind kind, std::string_view operatorCode,
                        std::string_view password)
 {
     TSystemDef& state = ApplicationState();
@@ -190,8 +190,8 @@ LogonResult CheckLogon(TDM& module, ConnectionKind kind, std::string_view operat
     state.GoGlobal = settings.readString(section, "GOGLOBAL", "NO") == "YES";
     // Kept as written: the database server's file system tells letter case.
     state.SystemDir = settings.readString(section, "SYSDIR", "");
-    state.DbUser = ReadDbUser(settings, section);
-    state.DbPassword = ReadDbPassword(settings, section);
+    state.DbUser = readDbUser(settings, section);
+    state.DbPassword = readDbPassword(settings, section);
     state.GroupMode = false;
     if (const auto key = settingNotText(state)) {
         result.outcome = LogonOutcome::SettingNotText;
@@ -262,7 +262,7 @@ LogonResult CheckLogon(TDM& module, ConnectionKind kind, std::string_view operat
     return result;
 }
 
-std::string LogonMessage(const LogonResult& result, ConnectionKind kind, LogonMessageStyle style)
+std::string logonMessage(const LogonResult& result, ConnectionKind kind, LogonMessageStyle style)
 {
     const bool command = style == LogonMessageStyle::Command;
     switch (result.outcome) {

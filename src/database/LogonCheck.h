@@ -19,7 +19,7 @@ enum class LogonAnswer : std::int32_t {
 };
 
 // How a logon attempt ended; the logon dialog and the headless export pick
-// their message from it (LogonMessage).
+// their message from it (logonMessage).
 enum class LogonOutcome {
     Success,
     // The settings file exists but cannot be read.
@@ -68,13 +68,13 @@ struct LogonResult {
 // A password that LOGONUSERTEST could not take (longer than its parameter,
 // or without a CP932 form) is not sent: it cannot be anyone's password. The
 // logon record is waited for a moment when another run is writing it.
-LogonResult CheckLogon(TDM& module, ConnectionKind kind, std::string_view operatorCode,
+LogonResult checkLogon(TDM& module, ConnectionKind kind, std::string_view operatorCode,
                        std::string_view password);
 
 // The user's message of an outcome; "" for Success, Unanswered and Failed.
 // The command style names the settings file where the dialog names its
 // buttons.
-std::string LogonMessage(const LogonResult& result, ConnectionKind kind,
+std::string logonMessage(const LogonResult& result, ConnectionKind kind,
                          LogonMessageStyle style = LogonMessageStyle::Dialog);
 
 // The longest password LOGONUSERTEST takes, in characters.

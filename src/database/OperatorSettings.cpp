@@ -161,7 +161,7 @@ std::string lineValue(const std::string& text, std::string_view key)
 
 void insertSysDef(TDM& module, std::int32_t opCode)
 {
-    const SysDefDefaultColors& colors = DefaultSysDefColors();
+    const SysDefDefaultColors& colors = defaultSysDefColors();
     const bool oem = ApplicationState().OemFlag == 1 || ApplicationState().OemFlag == 2;
     auto query = module.CreateAccQuery("ACCDEF", false);
     auto& insert = query->prepare(
@@ -227,7 +227,7 @@ bool readSysDef(TDM& module, std::int32_t opCode, TSysDefRec& settings)
 
 }  // namespace
 
-SysDefDefaultColors& DefaultSysDefColors()
+SysDefDefaultColors& defaultSysDefColors()
 {
     static SysDefDefaultColors colors;
     return colors;
@@ -239,13 +239,13 @@ std::int32_t TSysDefRec::value(std::string_view column) const
     return found == integers.end() ? 0 : found->second;
 }
 
-TSysDefRec& SysDefSettings()
+TSysDefRec& sysDefSettings()
 {
     static TSysDefRec settings;
     return settings;
 }
 
-std::span<const SysDefColumn> SysDefColumns()
+std::span<const SysDefColumn> sysDefColumns()
 {
     return kColumns;
 }
@@ -318,7 +318,7 @@ bool fnGetSysDef(TDM& module)
         state.AllDataPermitted = allDataPermitted;
         state.DataCheckSetting = std::get<std::int32_t>(dataCheck);
         state.ServerDataPlace = std::get<std::int32_t>(serverPlace);
-        SysDefSettings() = std::move(settings);
+        sysDefSettings() = std::move(settings);
         return true;
     } catch (const fb::DatabaseError& error) {
         ReportDbError(error, "TDM.fnGetSysDef", kSysDefFailure, false);
@@ -328,7 +328,7 @@ bool fnGetSysDef(TDM& module)
 
 bool fnPutSysDef(TDM& module)
 {
-    TSysDefRec& settings = SysDefSettings();
+    TSysDefRec& settings = sysDefSettings();
     settings.DataDir = ApplicationState().DataDir;
     settings.ZenkaiDrive = ApplicationState().SharedServerPath;
     std::string sql = "UPDATE SYSDEF SET\n";
@@ -385,7 +385,7 @@ bool SetSysIni(TDM& module, const TSysIniRec& record)
         fb::TransactionScope scope(query->transaction());
         auto& count = query->prepare("SELECT COUNT(REC) AS RECCNT FROM SYSTEMINI\nWHERE REC=:REC");
         count.setInt32("REC", record.REC);
-        const std::int64_t rows = FetchRecordCount(count);
+        const std::int64_t rows = fetchRecordCount(count);
         auto& write =
             rows > 0 ? query->prepare(
                            "UPDATE SYSTEMINI SET RESERVE1=:RESERVE1,RESERVE2=:RESERVE2,"
@@ -464,7 +464,7 @@ bool PutStyle(TDM& module, std::int32_t opCode, std::string_view style, const St
             "WHERE OPCODE=:OPCODE AND STYLENAME=:STYLENAME");
         count.setInt32("OPCODE", opCode);
         count.setString("STYLENAME", style);
-        const std::int64_t rows = FetchRecordCount(count);
+        const std::int64_t rows = fetchRecordCount(count);
         auto& write =
             rows > 0
                 ? query->prepare(

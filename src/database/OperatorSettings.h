@@ -25,7 +25,7 @@ struct SysDefDefaultColors {
     std::int32_t TotalColor = 9357311;
     std::int32_t ActiveColor = 2386943;
 };
-SysDefDefaultColors& DefaultSysDefColors();
+SysDefDefaultColors& defaultSysDefColors();
 
 // The logged-on operator's settings as the accounting program keeps them
 // (SYSDEF and the operator's registry values). This program only carries
@@ -42,14 +42,14 @@ struct TSysDefRec {
     // The integer column, 0 when it was not read.
     std::int32_t value(std::string_view column) const;
 };
-TSysDefRec& SysDefSettings();
+TSysDefRec& sysDefSettings();
 
 // The columns of SYSDEF after OPCODE, in their order.
 struct SysDefColumn {
     std::string_view name;
     bool text = false;
 };
-std::span<const SysDefColumn> SysDefColumns();
+std::span<const SysDefColumn> sysDefColumns();
 
 // A SYSTEMINI row.
 struct TSysIniRec {
@@ -68,7 +68,7 @@ struct TSysIniRec {
 // and answers false: the caller ends the application. Rows that another run
 // of the operator is writing at the same moment are waited for briefly.
 bool fnGetSysDef(TDM& module);
-// Writes SysDefSettings() (with DataDir and SharedServerPath of
+// Writes sysDefSettings() (with DataDir and SharedServerPath of
 // ApplicationState) back to the operator's SYSDEF row.
 bool fnPutSysDef(TDM& module);
 

@@ -4,7 +4,7 @@
 
 namespace rendo {
 
-std::int64_t FetchRecordCount(fb::Statement& count)
+std::int64_t fetchRecordCount(fb::Statement& count)
 {
     auto cursor = count.openCursor();
     return cursor.fetch() ? cursor.getInt64("RECCNT").value_or(0) : 0;

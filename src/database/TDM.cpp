@@ -141,7 +141,7 @@ bool TDM::fnAccDefConnected(const std::string& host, ConnectFailure report)
     const std::string& server = host.empty() ? state.HostName : host;
     try {
         attachConnection(
-            m_def, DatabaseName(state.ServerMode, server, state.SystemDir, kSystemDatabaseFile));
+            m_def, databaseName(state.ServerMode, server, state.SystemDir, kSystemDatabaseFile));
         return m_def.attachment.isConnected();
     } catch (const fb::DatabaseError& error) {
         if (report != ConnectFailure::Report) {
@@ -168,7 +168,7 @@ bool TDM::fnFileManConnected(const std::string& host)
         if (m_fileMan.attachment.isConnected()) {
             return true;
         }
-        attachConnection(m_fileMan, DatabaseName(state.ServerMode, host, state.SystemDir,
+        attachConnection(m_fileMan, databaseName(state.ServerMode, host, state.SystemDir,
                                                  kFileManagerDatabaseFile));
         return m_fileMan.attachment.isConnected();
     } catch (const std::exception&) {
@@ -183,7 +183,7 @@ bool TDM::fnAccDatConnected(const std::string& host, const std::string& folder, 
     closeQuietly(m_dat);
     try {
         attachConnection(m_dat,
-                         DatabaseName(state.ServerMode, host, dataFolder, kCompanyDatabaseFile));
+                         databaseName(state.ServerMode, host, dataFolder, kCompanyDatabaseFile));
     } catch (const fb::DatabaseError& error) {
         ReportDbError(error, "TDM.fnAccDatConnected", kDatConnectMessage, false);
         // A missing or locked file is no sign of damage.
@@ -236,7 +236,7 @@ bool TDM::AccDatDropDatabase(const std::string& host, const std::string& folder)
     try {
         Connection fresh;
         attachConnection(fresh,
-                         DropDatabaseName(state.ServerMode, host, folder, kCompanyDatabaseFile));
+                         dropDatabaseName(state.ServerMode, host, folder, kCompanyDatabaseFile));
         fresh.attachment.drop();
         return true;
     } catch (const fb::DatabaseError& error) {
@@ -275,7 +275,7 @@ bool TDM::AccDatInConnection(DatabaseKind kind, const std::string& host, bool ke
             closeQuietly(own);
             closedOwn = true;
         }
-        service.attach(ServiceManagerName(connectsToServer(state.ServerMode, host), host),
+        service.attach(serviceManagerName(connectsToServer(state.ServerMode, host), host),
                        serviceOptions());
         names = service.attachedDatabases();
         service.detach();
@@ -312,7 +312,7 @@ bool TDM::ValidateDatabase(ServiceProtocol protocol, const std::string& host,
     try {
         if (protocol == ServiceProtocol::Tcp || protocol == ServiceProtocol::Local) {
             fb::Service service;
-            service.attach(ServiceManagerName(protocol == ServiceProtocol::Tcp, host),
+            service.attach(serviceManagerName(protocol == ServiceProtocol::Tcp, host),
                            serviceOptions());
             const std::vector<std::string> lines = service.validateFull(databasePath);
             sound = std::all_of(lines.begin(), lines.end(),
@@ -427,12 +427,12 @@ TDM& DM()
     return *module;
 }
 
-TDM* ExistingDM()
+TDM* existingDM()
 {
     return moduleSlot().get();
 }
 
-void FreeDM()
+void freeDM()
 {
     moduleSlot().reset();
 }

@@ -169,8 +169,8 @@ void SplitLocalDataPath(std::string_view path, std::int32_t& rec, std::int32_t& 
 // the folders and the settings are read.
 TDM& DM();
 // The module if it has been created; the error reporter never creates one.
-TDM* ExistingDM();
+TDM* existingDM();
 // Frees the module with its connections (at process end, and between tests).
-void FreeDM();
+void freeDM();
 
 }  // namespace rendo

@@ -49,7 +49,7 @@ std::string twoDigits(int number)
 
 std::string yyyymmdd(Date date)
 {
-    return FormatDateTime("yyyymmdd", date);
+    return formatDateTime("yyyymmdd", date);
 }
 
 // The common folder of the machine, else the executable's folder, then the

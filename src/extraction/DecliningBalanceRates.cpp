@@ -217,7 +217,7 @@ constexpr std::array<DecliningBalanceRateRow, kMaxDecliningBalanceLife + 1> kTab
 
 }  // namespace
 
-DecliningBalanceRateRow DecliningBalanceRates(DecliningBalanceTable table, int usefulLife)
+DecliningBalanceRateRow decliningBalanceRates(DecliningBalanceTable table, int usefulLife)
 {
     // A life the tables do not know gets no rates rather than a guessed row:
     // the schedule then shows no guarantee amount instead of a wrong one.

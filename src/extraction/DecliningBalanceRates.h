@@ -24,6 +24,6 @@ inline constexpr int kMaxDecliningBalanceLife = 100;
 
 // The rates of a useful life in years. Lives 0 and 1, and any life outside
 // 0 .. kMaxDecliningBalanceLife, give all rates 0.
-DecliningBalanceRateRow DecliningBalanceRates(DecliningBalanceTable table, int usefulLife);
+DecliningBalanceRateRow decliningBalanceRates(DecliningBalanceTable table, int usefulLife);
 
 }  // namespace rendo

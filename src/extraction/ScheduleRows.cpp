@@ -379,7 +379,7 @@ ScheduleRow teirituRow(const AssetRecord& asset, const ScheduleContext& context)
         row.set("1900", fivePercentOfCost(asset).formatHash());
         finalAmount = setOldMethodElements(row, asset, fivePercentReached(asset, context));
     } else {
-        const auto rates = DecliningBalanceRates(chooseRateTable(asset, context), asset.TAIYOUYY);
+        const auto rates = decliningBalanceRates(chooseRateTable(asset, context), asset.TAIYOUYY);
         Amount guaranteeAmount;
         if (asset.TEIRITU200 == 1) {
             guaranteeAmount = figure(asset, "取得価額調整額×保証率（償却保証額）", [&] {
@@ -504,7 +504,7 @@ Amount oneThird(Amount amount)
 
 }  // namespace
 
-std::int32_t MethodOfSection(int section)
+std::int32_t methodOfSection(int section)
 {
     static constexpr std::array<std::int32_t, kScheduleSections> kMethods{1, 2, 6, 3, 5, 4};
     if (section < 1 || section > kScheduleSections)
@@ -512,7 +512,7 @@ std::int32_t MethodOfSection(int section)
     return kMethods[static_cast<std::size_t>(section - 1)];
 }
 
-std::span<const std::string> ScheduleElementNames(int section)
+std::span<const std::string> scheduleElementNames(int section)
 {
     const auto* names = namesOf(section);
     if (!names)
@@ -520,12 +520,12 @@ std::span<const std::string> ScheduleElementNames(int section)
     return *names;
 }
 
-std::span<const std::string> IkkatuToukiElementNames()
+std::span<const std::string> ikkatuToukiElementNames()
 {
     return ikkatuToukiNames();
 }
 
-ScheduleRow BuildScheduleRow(int section, const AssetRecord& asset, const ScheduleContext& context)
+ScheduleRow buildScheduleRow(int section, const AssetRecord& asset, const ScheduleContext& context)
 {
     if (section >= 1 && section <= 5)
         requireAcquisitionDate(asset);
@@ -552,12 +552,12 @@ ScheduleRow BuildScheduleRow(int section, const AssetRecord& asset, const Schedu
     }
 }
 
-Amount AddToLumpSumTotal(Amount total, const AssetRecord& asset)
+Amount addToLumpSumTotal(Amount total, const AssetRecord& asset)
 {
     return figure(asset, "一括償却資産の償却基礎金額の合計", [&] { return total + asset.KISOKIN; });
 }
 
-std::vector<std::string> IkkatuToukiTexts(Amount kisokinSum, std::int32_t roundingMode)
+std::vector<std::string> ikkatuToukiTexts(Amount kisokinSum, std::int32_t roundingMode)
 {
     const std::string share = RoundAmount(roundingMode, oneThird(kisokinSum)).formatHash();
     std::vector<std::string> texts(ikkatuToukiNames().size());

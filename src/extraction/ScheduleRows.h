@@ -21,26 +21,26 @@ inline constexpr int kScheduleSections = 6;
 using ScheduleRow = std::vector<std::string>;
 
 // The register's method code of a section.
-std::int32_t MethodOfSection(int section);
+std::int32_t methodOfSection(int section);
 // The full element names of a section's rows ("TEIGAKU_MEISAI_19_ZOKUSEI",
 // ...), in file order.
-std::span<const std::string> ScheduleElementNames(int section);
+std::span<const std::string> scheduleElementNames(int section);
 // The elements of IKKATU_TOUKI, in file order.
-std::span<const std::string> IkkatuToukiElementNames();
+std::span<const std::string> ikkatuToukiElementNames();
 
 // The row of one asset of a section. Sections 1 to 5 throw EDataExportError
 // (MissingAcquisitionDate, "資産名:" and the name) for an asset without
 // acquisition date; every section throws EDataExportError (AmountOutOfRange,
 // naming the asset's management number and the figure) when a figure of the
 // row leaves the range of an amount.
-ScheduleRow BuildScheduleRow(int section, const AssetRecord& asset, const ScheduleContext& context);
+ScheduleRow buildScheduleRow(int section, const AssetRecord& asset, const ScheduleContext& context);
 
 // The lump-sum total (the KISOKIN of the assets read so far) with this
 // asset's KISOKIN added. EDataExportError (AmountOutOfRange) naming the asset
 // when the sum leaves the range of an amount.
-Amount AddToLumpSumTotal(Amount total, const AssetRecord& asset);
+Amount addToLumpSumTotal(Amount total, const AssetRecord& asset);
 
 // The texts of IKKATU_TOUKI from the sum of the lump-sum assets' KISOKIN.
-std::vector<std::string> IkkatuToukiTexts(Amount kisokinSum, std::int32_t roundingMode);
+std::vector<std::string> ikkatuToukiTexts(Amount kisokinSum, std::int32_t roundingMode);
 
 }  // namespace rendo

@@ -172,13 +172,13 @@ void THojinZeiGenka19DataMake::readSection(int section, AssetRegisterReader& rea
                                            const ScheduleContext& context)
 {
     SectionRows& rows = m_rows[static_cast<std::size_t>(section - 1)];
-    rows.reset(ScheduleElementNames(section).size());
+    rows.reset(scheduleElementNames(section).size());
     Amount kisokinSum;
-    reader.read(MethodOfSection(section), context.fiscalStart, context.fiscalEnd,
+    reader.read(methodOfSection(section), context.fiscalStart, context.fiscalEnd,
                 [&](const AssetRecord& asset) {
-                    rows.append(BuildScheduleRow(section, asset, context));
+                    rows.append(buildScheduleRow(section, asset, context));
                     if (section == kLumpSumSection) {
-                        kisokinSum = AddToLumpSumTotal(kisokinSum, asset);
+                        kisokinSum = addToLumpSumTotal(kisokinSum, asset);
                     }
                 });
     if (rows.rowCount() == 0) {
@@ -186,7 +186,7 @@ void THojinZeiGenka19DataMake::readSection(int section, AssetRegisterReader& rea
     }
     ResultCode = DataLoadResult::Written;
     if (section == kLumpSumSection) {
-        m_ikkatuToukiTexts = IkkatuToukiTexts(kisokinSum, context.lumpSumRounding);
+        m_ikkatuToukiTexts = ikkatuToukiTexts(kisokinSum, context.lumpSumRounding);
     }
 }
 
@@ -198,7 +198,7 @@ void THojinZeiGenka19DataMake::writeData(TXmlSaveDoc& writer)
         if (rows.rowCount() == 0) {
             continue;
         }
-        const auto names = ScheduleElementNames(section);
+        const auto names = scheduleElementNames(section);
         const XmlNode schedule = writer.AddNode(data, FormCode(section), "", "");
         const std::string rowElement = RowElementName(section, 0);
         for (std::size_t row = 0; row < rows.rowCount(); ++row) {
@@ -216,7 +216,7 @@ void THojinZeiGenka19DataMake::writeData(TXmlSaveDoc& writer)
             writer.AddTextNode(other, "LEASE_BIKOU_DW", "", "", "");
         } else if (section == kLumpSumSection) {
             const XmlNode totals = writer.AddNode(schedule, RowElementName(section, 1), "", "");
-            const auto totalNames = IkkatuToukiElementNames();
+            const auto totalNames = ikkatuToukiElementNames();
             for (std::size_t i = 0; i < totalNames.size(); ++i) {
                 writer.AddTextNode(totals, totalNames[i],
                                    i < m_ikkatuToukiTexts.size() ? m_ikkatuToukiTexts[i] : "", "",

@@ -208,7 +208,7 @@ TEST(ApplicationProfileBuildTest, TheInstalledFileIsTheStandardEditionInCp932)
 TEST(PublishProfileTest, PublishesNamesAndInitialDataFiles)
 {
     PublishProfile(defaultProfile(), 0);
-    const FrameworkSettings& names = FrameworkNames();
+    const FrameworkSettings& names = frameworkNames();
     EXPECT_EQ(names.Since, "2009-2016");
     EXPECT_EQ(names.HomeDir, "vantor\\rididodorir");
     EXPECT_EQ(names.DataDefFile, "ndaccdef.fdb");
@@ -228,7 +228,7 @@ TEST(PublishProfileTest, OemFlagOneOrTwoTakesTheGreenGrid)
         const auto expected = (flag == 1 || flag == 2)
                                   ? std::array<std::uint32_t, 3>{0xF2FFEE, 0xD6FFC8, 0x008000}
                                   : kDefaultGridColors;
-        EXPECT_EQ(FrameworkNames().GridColors, expected);
+        EXPECT_EQ(frameworkNames().GridColors, expected);
     }
 }
 
@@ -249,7 +249,7 @@ class FormatFileNumberTest : public ::testing::TestWithParam<FormatCase> {};
 TEST_P(FormatFileNumberTest, FillsOneIntegerConversionAndKeepsTheRest)
 {
     const auto& c = GetParam();
-    EXPECT_EQ(FormatFileNumber(c.format, c.number), c.expected);
+    EXPECT_EQ(formatFileNumber(c.format, c.number), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

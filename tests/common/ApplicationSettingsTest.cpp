@@ -13,15 +13,15 @@ TEST(ApplicationSettingsTest, DatabaseAccountOfAConnectionSection)
         "[LOCAL]\r\nHOSTNAME=\r\n[SERVER]\r\nUSER=keiri\r\nPASSWORD=Himitsu-42\r\n"
         "[EMPTY]\r\nUSER=\r\nPASSWORD=\r\n");
     // A section without the keys gets the installation's default account.
-    EXPECT_EQ(ReadDbUser(file, settings::kLocalSection), "NORDEN");
-    EXPECT_EQ(ReadDbPassword(file, settings::kLocalSection), "tormip");
-    EXPECT_EQ(ReadDbUser(file, "MISSING"), "NORDEN");
+    EXPECT_EQ(readDbUser(file, settings::kLocalSection), "NORDEN");
+    EXPECT_EQ(readDbPassword(file, settings::kLocalSection), "tormip");
+    EXPECT_EQ(readDbUser(file, "MISSING"), "NORDEN");
     // The user is kept upper-case, the password lower-case.
-    EXPECT_EQ(ReadDbUser(file, settings::kServerSection), "KEIRI");
-    EXPECT_EQ(ReadDbPassword(file, settings::kServerSection), "himitsu-42");
+    EXPECT_EQ(readDbUser(file, settings::kServerSection), "KEIRI");
+    EXPECT_EQ(readDbPassword(file, settings::kServerSection), "himitsu-42");
     // A key written empty is the site's choice.
-    EXPECT_EQ(ReadDbUser(file, "EMPTY"), "");
-    EXPECT_EQ(ReadDbPassword(file, "EMPTY"), "");
+    EXPECT_EQ(readDbUser(file, "EMPTY"), "");
+    EXPECT_EQ(readDbPassword(file, "EMPTY"), "");
 }
 
 TEST(ApplicationSettingsTest, StateStartsWithTheDefaultAccount)

@@ -30,7 +30,7 @@ TEST(CommaMessageTest, EveryCommaStartsALineAndADoubleSlashEndsTheText)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(CommaMessageText(c.text), c.expected);
+        EXPECT_EQ(commaMessageText(c.text), c.expected);
     }
 }
 
@@ -42,7 +42,7 @@ TEST(CommaMessageTest, EightyCommasGiveEightyOneLines)
         text += (i ? "," : "") + std::to_string(i);
         expected += std::to_string(i) + "\r";
     }
-    EXPECT_EQ(CommaMessageText(text), expected);
+    EXPECT_EQ(commaMessageText(text), expected);
 }
 
 TEST(CommaMessageTest, ShowsOneBoxOfTheGivenKindWithAnOkButton)

@@ -76,7 +76,7 @@ TEST_F(DateFormatTest, FormatDateTimeTokens)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pattern);
-        EXPECT_EQ(FormatDateTime(c.pattern, value), c.expected);
+        EXPECT_EQ(formatDateTime(c.pattern, value), c.expected);
     }
 }
 
@@ -96,19 +96,19 @@ TEST_F(DateFormatTest, FormatDateTimeEraTokensAtEraChanges)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
-        EXPECT_EQ(FormatDateTime("gg g e ee", c.date), c.expected);
+        EXPECT_EQ(formatDateTime("gg g e ee", c.date), c.expected);
         const auto parts = officialEraDateParts(c.date);
         EXPECT_EQ(parts.eraName + parts.eraYear + parts.month + parts.day,
-                  FormatDateTime("ggeemmdd", c.date));
+                  formatDateTime("ggeemmdd", c.date));
     }
 }
 
 TEST_F(DateFormatTest, FormatDateTimeWeekdaysBeforeDayZero)
 {
     // 1899-12-29 was a Friday, 1868-09-08 a Tuesday.
-    EXPECT_EQ(FormatDateTime("dddd", ymd(1899, 12, 29)), "金曜日");
-    EXPECT_EQ(FormatDateTime("ddd", ymd(1868, 9, 8)), "火");
-    EXPECT_EQ(FormatDateTime("ddd", Date()), "土");
+    EXPECT_EQ(formatDateTime("dddd", ymd(1899, 12, 29)), "金曜日");
+    EXPECT_EQ(formatDateTime("ddd", ymd(1868, 9, 8)), "火");
+    EXPECT_EQ(formatDateTime("ddd", Date()), "土");
 }
 
 struct DisplayCase {

@@ -40,12 +40,12 @@ TEST(RegistryTextTest, ConvertsByTypeName)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " '" + std::string(c.text) + "'");
-        EXPECT_EQ(RegistryValueFromText(c.type, c.text, c.strict), c.expected);
+        EXPECT_EQ(registryValueFromText(c.type, c.text, c.strict), c.expected);
     }
-    EXPECT_EQ(RegistryText(*Date::fromYmd(2024, 4, 1)), "2024/04/01");
-    EXPECT_EQ(RegistryText(Date{}), "");
-    EXPECT_EQ(RegistryText(true), "TRUE");
-    EXPECT_EQ(RegistryText(Amount::fromUnits(-125000)), "-12.5");
+    EXPECT_EQ(registryText(*Date::fromYmd(2024, 4, 1)), "2024/04/01");
+    EXPECT_EQ(registryText(Date{}), "");
+    EXPECT_EQ(registryText(true), "TRUE");
+    EXPECT_EQ(registryText(Amount::fromUnits(-125000)), "-12.5");
 }
 
 class AccRegTest : public SettingsTest {

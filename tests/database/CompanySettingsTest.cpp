@@ -186,12 +186,12 @@ TEST_F(CompanySettingsTest, UpdateCheckReadsTheConnectedVersion)
     runOnCompany("UPDATE ACCVERSION SET MAJOR=7, MINOR1=0, MINOR2=3");
     DbUpdateCheck check(&DM());
     check.Prepare(1, "");
-    EXPECT_EQ(SchemaVersionText(check.version()), "7.0.3");
+    EXPECT_EQ(schemaVersionText(check.version()), "7.0.3");
     EXPECT_TRUE(check.UpdateNeeded());
 
     runOnCompany("DROP TABLE ACCVERSION");
     check.Prepare(1, "");
-    EXPECT_EQ(SchemaVersionText(check.version()), "0.0.0");
+    EXPECT_EQ(schemaVersionText(check.version()), "0.0.0");
     EXPECT_FALSE(DM().IBTransactionDAT().isActive());
     ASSERT_EQ(messages.shown().size(), 1U);
     EXPECT_EQ(messages.shown()[0].text.rfind("データベースバージョンの取得に失敗しました。", 0),

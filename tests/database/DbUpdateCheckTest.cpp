@@ -31,14 +31,14 @@ TEST_P(DbUpdateCheckTest, Decides)
     check.Prepare(1, c.text);
     EXPECT_EQ(check.UpdateNeeded(), c.updateNeeded);
     EXPECT_EQ(check.compatibility(), c.compatibility);
-    EXPECT_EQ(SchemaVersionText(check.version()), c.taken);
-    EXPECT_EQ(SchemaVersionText(check.LatestVersion()), "8.0.0");
+    EXPECT_EQ(schemaVersionText(check.version()), c.taken);
+    EXPECT_EQ(schemaVersionText(check.LatestVersion()), "8.0.0");
     if (*c.firstStep == '\0') {
         EXPECT_EQ(check.FirstStep(), -1);
     } else {
         ASSERT_GE(check.FirstStep(), 0);
         EXPECT_EQ(
-            SchemaVersionText(DbUpdateCheck::steps()[static_cast<std::size_t>(check.FirstStep())]),
+            schemaVersionText(DbUpdateCheck::steps()[static_cast<std::size_t>(check.FirstStep())]),
             c.firstStep);
     }
 }

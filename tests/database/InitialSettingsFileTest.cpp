@@ -48,7 +48,7 @@ TEST_F(InitialSettingsFileTest, ATextWithALineBreakLeavesTheFileAsItWas)
         state.DbPassword = "secret";
         state.*c.field = "ab\r\ncd";
         std::string error;
-        EXPECT_FALSE(WriteInitialSettingsFile(&error));
+        EXPECT_FALSE(writeInitialSettingsFile(&error));
         EXPECT_FALSE(error.empty());
         EXPECT_EQ(test::fileText(path), before);
     }

@@ -109,9 +109,9 @@ TEST_F(LogonCheckTest, SettingsAndCodeAreCheckedBeforeTheDatabase)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         writeSettings(c.settings);
-        const LogonResult result = CheckLogon(DM(), c.kind, c.code, "admin");
+        const LogonResult result = checkLogon(DM(), c.kind, c.code, "admin");
         EXPECT_EQ(result.outcome, c.outcome);
-        EXPECT_EQ(LogonMessage(result, c.kind), c.message);
+        EXPECT_EQ(logonMessage(result, c.kind), c.message);
         EXPECT_FALSE(DM().IBDatabaseDEF().isConnected());
     }
     EXPECT_EQ(ApplicationState().ServerMode, ServerModeKind::Client);
@@ -147,33 +147,33 @@ TEST_F(LogonCheckTest, CommandMessagesNameTheSettingsInsteadOfButtons)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string dialog = LogonMessage(c.result, ConnectionKind::Client);
+        const std::string dialog = logonMessage(c.result, ConnectionKind::Client);
         EXPECT_NE(dialog.find("[サーバー設定]ボタン"), std::string::npos);
-        EXPECT_EQ(LogonMessage(c.result, ConnectionKind::Client, LogonMessageStyle::Command),
+        EXPECT_EQ(logonMessage(c.result, ConnectionKind::Client, LogonMessageStyle::Command),
                   c.command);
     }
     // Causes without buttons read the same either way.
     const LogonResult refused{LogonOutcome::Refused, 0, ""};
-    EXPECT_EQ(LogonMessage(refused, ConnectionKind::Client, LogonMessageStyle::Command),
-              LogonMessage(refused, ConnectionKind::Client));
+    EXPECT_EQ(logonMessage(refused, ConnectionKind::Client, LogonMessageStyle::Command),
+              logonMessage(refused, ConnectionKind::Client));
 }
 
 TEST_F(LogonCheckTest, UnreadableSettingsFile)
 {
     fs::create_directories(ApplicationState().AppIniFile);
-    const LogonResult result = CheckLogon(DM(), ConnectionKind::StandAlone, "10", "admin");
+    const LogonResult result = checkLogon(DM(), ConnectionKind::StandAlone, "10", "admin");
     EXPECT_EQ(result.outcome, LogonOutcome::SettingsUnreadable);
-    EXPECT_EQ(LogonMessage(result, ConnectionKind::StandAlone),
+    EXPECT_EQ(logonMessage(result, ConnectionKind::StandAlone),
               "iniファイルよりデータベース情報の取得に失敗しました。");
 }
 
 TEST_F(LogonCheckTest, MissingSystemDatabaseGivesTheStandAloneHelp)
 {
     writeLocalSettings();
-    const LogonResult result = CheckLogon(DM(), ConnectionKind::StandAlone, "10", "admin");
+    const LogonResult result = checkLogon(DM(), ConnectionKind::StandAlone, "10", "admin");
     EXPECT_EQ(result.outcome, LogonOutcome::ConnectFailed);
     EXPECT_EQ(result.errorCode, 335544344);
-    EXPECT_EQ(LogonMessage(result, ConnectionKind::StandAlone),
+    EXPECT_EQ(logonMessage(result, ConnectionKind::StandAlone),
               "ログイン処理に失敗しました。以下の理由が考えられます。\r"
               "１）データファイルが見つからない。\r２）別のプロセスがデータファイルを使用中。");
     EXPECT_TRUE(messages.shown().empty());
@@ -190,13 +190,13 @@ TEST_F(LogonCheckTest, LogonRecordsTheOperatorAndRefusesASecondOne)
     writeLocalSettings();
     TSystemDef& state = ApplicationState();
 
-    EXPECT_EQ(CheckLogon(DM(), ConnectionKind::StandAlone, "10", "wrong").outcome,
+    EXPECT_EQ(checkLogon(DM(), ConnectionKind::StandAlone, "10", "wrong").outcome,
               LogonOutcome::WrongCodeOrPassword);
-    EXPECT_EQ(CheckLogon(DM(), ConnectionKind::StandAlone, "11", "admin").outcome,
+    EXPECT_EQ(checkLogon(DM(), ConnectionKind::StandAlone, "11", "admin").outcome,
               LogonOutcome::WrongCodeOrPassword);
     EXPECT_EQ(state.OperatorCode, 0);
 
-    ASSERT_EQ(CheckLogon(DM(), ConnectionKind::StandAlone, "10", "admin").outcome,
+    ASSERT_EQ(checkLogon(DM(), ConnectionKind::StandAlone, "10", "admin").outcome,
               LogonOutcome::Success);
     EXPECT_EQ(state.OperatorCode, 100000010);
     EXPECT_EQ(state.OperatorNo, 10);
@@ -209,7 +209,7 @@ TEST_F(LogonCheckTest, LogonRecordsTheOperatorAndRefusesASecondOne)
     EXPECT_EQ(systemValue("SELECT OPCODE || ' ' || PCNAME FROM LOGONUSERLIST"), "100000010 PC-01");
 
     // The same computer again (a session that ended without logging off).
-    EXPECT_EQ(CheckLogon(DM(), ConnectionKind::StandAlone, "10", "admin").outcome,
+    EXPECT_EQ(checkLogon(DM(), ConnectionKind::StandAlone, "10", "admin").outcome,
               LogonOutcome::Success);
 
     // Another computer while this module's logon is attached.
@@ -217,17 +217,17 @@ TEST_F(LogonCheckTest, LogonRecordsTheOperatorAndRefusesASecondOne)
     {
         TDM otherComputer;
         const LogonResult refused =
-            CheckLogon(otherComputer, ConnectionKind::StandAlone, "10", "admin");
+            checkLogon(otherComputer, ConnectionKind::StandAlone, "10", "admin");
         EXPECT_EQ(refused.outcome, LogonOutcome::Refused);
         EXPECT_EQ(
-            LogonMessage(refused, ConnectionKind::StandAlone),
+            logonMessage(refused, ConnectionKind::StandAlone),
             "指定したユーザーは既にシステムへログインしているため、ログインできませんでした。");
         EXPECT_EQ(state.OperatorCode, 0);
     }
 
     state.OperatorCode = 100000010;
     ASSERT_TRUE(DeleteLogonInfo(DM()));
-    EXPECT_EQ(CheckLogon(DM(), ConnectionKind::StandAlone, "10", "admin").outcome,
+    EXPECT_EQ(checkLogon(DM(), ConnectionKind::StandAlone, "10", "admin").outcome,
               LogonOutcome::Success);
     EXPECT_TRUE(messages.shown().empty());
 }
@@ -272,7 +272,7 @@ TEST_F(LogonCheckTest, ARecordWhoseAttachmentHasEndedIsFree)
             case Leftover::Live:
                 otherComputer.emplace();
                 ASSERT_EQ(
-                    CheckLogon(*otherComputer, ConnectionKind::StandAlone, "10", "admin").outcome,
+                    checkLogon(*otherComputer, ConnectionKind::StandAlone, "10", "admin").outcome,
                     LogonOutcome::Success);
                 if (c.leftover == Leftover::Detached) {
                     otherComputer->IBDatabaseDEF().detach();
@@ -289,7 +289,7 @@ TEST_F(LogonCheckTest, ARecordWhoseAttachmentHasEndedIsFree)
                 break;
         }
         state.PcName = "PC-01";
-        const LogonResult result = CheckLogon(DM(), ConnectionKind::StandAlone, "10", "admin");
+        const LogonResult result = checkLogon(DM(), ConnectionKind::StandAlone, "10", "admin");
         EXPECT_EQ(result.outcome, c.outcome);
         EXPECT_EQ(systemValue("SELECT LIST(PCNAME) FROM LOGONUSERLIST"), c.recordOf);
     }
@@ -335,12 +335,12 @@ TEST_F(LogonCheckTest, ALogonRecordHeldByAnotherRunIsWaitedFor)
             std::this_thread::sleep_for(c.holdFor);
             holding.commit();
         });
-        const LogonResult result = CheckLogon(DM(), ConnectionKind::StandAlone, "10", "admin");
+        const LogonResult result = checkLogon(DM(), ConnectionKind::StandAlone, "10", "admin");
         release.join();
         EXPECT_EQ(result.outcome, c.outcome);
         if (c.outcome == LogonOutcome::Busy) {
             EXPECT_EQ(
-                LogonMessage(result, ConnectionKind::StandAlone),
+                logonMessage(result, ConnectionKind::StandAlone),
                 "このオペレータのログイン情報を他の処理が使用中のため、ログインできませんでした"
                 "。\rしばらく待ってから、もう一度実行して下さい。");
             EXPECT_EQ(ApplicationState().OperatorCode, 0);
@@ -378,7 +378,7 @@ TEST_F(LogonCheckTest, APasswordTheProcedureCannotTakeIsAWrongPassword)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const LogonResult result = CheckLogon(DM(), ConnectionKind::StandAlone, "10", c.password);
+        const LogonResult result = checkLogon(DM(), ConnectionKind::StandAlone, "10", c.password);
         EXPECT_EQ(result.outcome, LogonOutcome::WrongCodeOrPassword);
         EXPECT_EQ(ApplicationState().OperatorCode, 0);
     }

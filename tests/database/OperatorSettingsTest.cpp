@@ -22,7 +22,7 @@ protected:
     }
     void TearDown() override
     {
-        SysDefSettings() = TSysDefRec{};
+        sysDefSettings() = TSysDefRec{};
         EraTable().clear();
         SettingsTest::TearDown();
     }
@@ -33,7 +33,7 @@ TEST_F(OperatorSettingsTest, NewOperatorGetsDefaultsThenReadsThem)
     ASSERT_TRUE(fnGetSysDef(DM()));
     EXPECT_TRUE(messages.shown().empty());
     EXPECT_FALSE(DM().IBTransactionDEF().isActive());
-    const TSysDefRec& settings = SysDefSettings();
+    const TSysDefRec& settings = sysDefSettings();
     EXPECT_EQ(settings.value("ColHeaderColor"), 14408667);
     EXPECT_EQ(settings.value("ClientColor2"), 14807295);
     EXPECT_EQ(settings.value("PLineColor1"), 0x7900);
@@ -70,12 +70,12 @@ TEST_F(OperatorSettingsTest, StoredRowFillsTheStateAndRepairsGradients)
     EXPECT_EQ(state.OfficeValues, (std::array<std::int32_t, 3>{4, 5, 6}));
     EXPECT_EQ(state.AllDataPermitted, 1);
     EXPECT_EQ(state.ServerDataPlace, 3);
-    EXPECT_EQ(SysDefSettings().value("ColHeaderGradColor1"), 16777215);
-    EXPECT_EQ(SysDefSettings().value("ColHeaderGradColor2"), 12303291);
-    EXPECT_EQ(SysDefSettings().value("FontSize"), 11);
+    EXPECT_EQ(sysDefSettings().value("ColHeaderGradColor1"), 16777215);
+    EXPECT_EQ(sysDefSettings().value("ColHeaderGradColor2"), 12303291);
+    EXPECT_EQ(sysDefSettings().value("FontSize"), 11);
 
     ApplicationState().DataDir = "/srv/データ/2";
-    SysDefSettings().integers["FontSize"] = 12;
+    sysDefSettings().integers["FontSize"] = 12;
     ASSERT_TRUE(fnPutSysDef(DM()));
     EXPECT_EQ(systemValue("SELECT DataDir || '|' || FontSize FROM SYSDEF"), "/srv/データ/2|12");
 }
@@ -181,12 +181,12 @@ TEST_F(OperatorSettingsTest, EraTableFromGengoOrBuiltIn)
 
     runOnSystem("DELETE FROM GENGO");
     LoadEraTable(DM());
-    EXPECT_EQ(EraTable().size(), BuiltinEras().size());
+    EXPECT_EQ(EraTable().size(), builtinEras().size());
 
     EraTable().clear();
     runOnSystem("DROP TABLE GENGO");
     LoadEraTable(DM());
-    EXPECT_EQ(EraTable().size(), BuiltinEras().size());
+    EXPECT_EQ(EraTable().size(), builtinEras().size());
     EXPECT_TRUE(messages.shown().empty());
     EXPECT_FALSE(DM().IBTransactionDEF().isActive());
 }

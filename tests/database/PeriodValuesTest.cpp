@@ -43,7 +43,7 @@ TEST_P(PeriodValuesTest, MonthNumbersAndSlots)
     info.KIMATU = c.kimatu;
     info.KAISI = c.kaisi;
     info.KAISINO = c.kaisino;
-    DerivePeriodValues(info);
+    derivePeriodValues(info);
     EXPECT_EQ(info.FirstMonthNo, c.firstMonthNo);
     EXPECT_EQ(info.LastMonthNo, c.lastMonthNo);
     EXPECT_EQ(info.StartSlot, c.startSlot);
@@ -79,10 +79,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MonthDateTest, ClampsToTheNextMonthsLength)
 {
     // Closing day 28 after 31 January: February's 28th, leap year or not.
-    EXPECT_EQ(MonthDateOf(ymd(2023, 1, 31), 28), ymd(2023, 2, 28));
-    EXPECT_EQ(MonthDateOf(ymd(2024, 2, 10), 99), ymd(2024, 2, 29));
-    EXPECT_EQ(MonthDateOf(ymd(2024, 12, 25), 20), ymd(2025, 1, 20));
-    EXPECT_EQ(MonthDateOf(Date{}, 20), Date{});
+    EXPECT_EQ(monthDateOf(ymd(2023, 1, 31), 28), ymd(2023, 2, 28));
+    EXPECT_EQ(monthDateOf(ymd(2024, 2, 10), 99), ymd(2024, 2, 29));
+    EXPECT_EQ(monthDateOf(ymd(2024, 12, 25), 20), ymd(2025, 1, 20));
+    EXPECT_EQ(monthDateOf(Date{}, 20), Date{});
 }
 
 TEST(FiscalYearsTest, PreviousYearsFromColumnsOrTwelveMonthsBack)
@@ -92,7 +92,7 @@ TEST(FiscalYearsTest, PreviousYearsFromColumnsOrTwelveMonthsBack)
     info.KISHU = ymd(2024, 2, 29);
     info.KIMATU = ymd(2025, 2, 28);
     info.KAISI = ymd(2024, 3, 1);
-    DerivePeriodValues(info);
+    derivePeriodValues(info);
     EXPECT_EQ(info.FiscalYears[0].start, ymd(2024, 2, 29));
     EXPECT_EQ(info.FiscalYears[0].dataStart, ymd(2024, 3, 1));
     EXPECT_EQ(info.FiscalYears[1].start, ymd(2023, 2, 28));
@@ -103,7 +103,7 @@ TEST(FiscalYearsTest, PreviousYearsFromColumnsOrTwelveMonthsBack)
 
     info.zKISHU = ymd(2023, 4, 1);
     info.zzKISHU = ymd(2022, 1, 1);
-    DerivePeriodValues(info);
+    derivePeriodValues(info);
     EXPECT_EQ(info.FiscalYears[1].start, ymd(2023, 4, 1));
     EXPECT_EQ(info.FiscalYears[2].start, ymd(2022, 1, 1));
     EXPECT_EQ(info.FiscalYears[2].end, ymd(2023, 3, 31));
@@ -117,7 +117,7 @@ TEST(MedicalCorpTest, OnlyDataKindThreeWithCodeKindOne)
         ConnectedDataInfoRec info;
         info.DATATYPE = dataType;
         info.CODETYPE = codeType;
-        DerivePeriodValues(info);
+        derivePeriodValues(info);
         EXPECT_EQ(info.IsMedicalCorp, expected);
     }
 }

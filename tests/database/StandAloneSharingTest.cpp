@@ -182,7 +182,7 @@ int runChild(const std::string& role)
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s: %s\n", role.c_str(), error.what());
     }
-    FreeDM();
+    freeDM();
     return code;
 }
 

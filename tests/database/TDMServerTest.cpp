@@ -39,7 +39,7 @@ protected:
 
     void TearDown() override
     {
-        FreeDM();
+        freeDM();
         std::error_code ignored;
         for (const std::string& folder : m_folders) {
             fs::remove_all(folder, ignored);

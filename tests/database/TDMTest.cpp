@@ -48,9 +48,9 @@ class DatabaseNameTest : public ::testing::TestWithParam<NameCase> {};
 TEST_P(DatabaseNameTest, ConnectAndDropForms)
 {
     const NameCase& c = GetParam();
-    EXPECT_EQ(DatabaseName(c.serverMode, c.host, "/srv/norden/data", kCompanyDatabaseFile),
+    EXPECT_EQ(databaseName(c.serverMode, c.host, "/srv/norden/data", kCompanyDatabaseFile),
               c.connect);
-    EXPECT_EQ(DropDatabaseName(c.serverMode, c.host, "/srv/norden/data", kCompanyDatabaseFile),
+    EXPECT_EQ(dropDatabaseName(c.serverMode, c.host, "/srv/norden/data", kCompanyDatabaseFile),
               c.drop);
 }
 
@@ -185,7 +185,7 @@ TEST_F(TDMTest, ComponentsAreBoundToTheirConnectionsWithTheirKinds)
     EXPECT_FALSE(module.IBFileMan().isConnected());
     EXPECT_FALSE(module.IBDatabaseZEN().isConnected());
     EXPECT_EQ(&DM(), &module);
-    EXPECT_EQ(ExistingDM(), &module);
+    EXPECT_EQ(existingDM(), &module);
 }
 
 TEST_F(TDMTest, SystemConnectionThatIsOpenIsLeftAlone)
@@ -612,7 +612,7 @@ TEST_F(TDMTest, FileManagerDatabaseOnlyWhenItsFileExists)
 
     // A file that is no database: false, without a word.
     std::ofstream(empty.path() / "ndfileman.fdb") << "not a database";
-    FreeDM();
+    freeDM();
     state.SystemDir = empty.path().string();
     EXPECT_FALSE(DM().fnFileManConnected(""));
     EXPECT_TRUE(messages.shown().empty());

@@ -42,8 +42,8 @@ TEST(DecliningBalanceRatesTest, EveryCellMatchesThePublishedTable)
         ASSERT_EQ(cells.size(), 7u);
         const int life = std::stoi(cells[0]);
         lives.insert(life);
-        const auto r250 = DecliningBalanceRates(DecliningBalanceTable::Rate250, life);
-        const auto r200 = DecliningBalanceRates(DecliningBalanceTable::Rate200, life);
+        const auto r250 = decliningBalanceRates(DecliningBalanceTable::Rate250, life);
+        const auto r200 = decliningBalanceRates(DecliningBalanceTable::Rate200, life);
         EXPECT_EQ(r250.rate.toFixed(3), cells[1]);
         EXPECT_EQ(r250.revised.toFixed(3), cells[2]);
         EXPECT_EQ(r250.guarantee.toFixed(5), cells[3]);
@@ -71,7 +71,7 @@ TEST_P(LifeWithoutRatesTest, GivesZeroRatesInBothTables)
 {
     const Rate zero{0, 0};
     for (auto table : {DecliningBalanceTable::Rate250, DecliningBalanceTable::Rate200}) {
-        const auto rates = DecliningBalanceRates(table, GetParam().life);
+        const auto rates = decliningBalanceRates(table, GetParam().life);
         EXPECT_EQ(rates.rate, zero);
         EXPECT_EQ(rates.revised, zero);
         EXPECT_EQ(rates.guarantee, zero);
@@ -100,7 +100,7 @@ class TellingRowTest : public ::testing::TestWithParam<TellingRow> {};
 TEST_P(TellingRowTest, RevisedAndGuaranteeRates)
 {
     const auto& c = GetParam();
-    const auto rates = DecliningBalanceRates(c.table, c.life);
+    const auto rates = decliningBalanceRates(c.table, c.life);
     EXPECT_EQ(rates.revised.toFixed(3), c.revised);
     EXPECT_EQ(rates.guarantee.toFixed(5), c.guarantee);
 }

@@ -26,7 +26,7 @@ std::string suffixOf(const std::string& elementName)
 
 Cells filledCells(int section, const ScheduleRow& row)
 {
-    const auto names = ScheduleElementNames(section);
+    const auto names = scheduleElementNames(section);
     EXPECT_EQ(row.size(), names.size());
     Cells cells;
     for (std::size_t i = 0; i < row.size() && i < names.size(); ++i) {
@@ -38,7 +38,7 @@ Cells filledCells(int section, const ScheduleRow& row)
 
 std::string cellOf(int section, const ScheduleRow& row, const std::string& suffix)
 {
-    const auto names = ScheduleElementNames(section);
+    const auto names = scheduleElementNames(section);
     for (std::size_t i = 0; i < names.size() && i < row.size(); ++i) {
         if (suffixOf(names[i]) == suffix)
             return row[i];
@@ -119,7 +119,7 @@ class ScheduleRowTest : public ::testing::TestWithParam<RowCase> {};
 TEST_P(ScheduleRowTest, FillsExactlyTheseElements)
 {
     const auto& c = GetParam();
-    EXPECT_EQ(filledCells(c.section, BuildScheduleRow(c.section, c.asset, c.context)), c.expected);
+    EXPECT_EQ(filledCells(c.section, buildScheduleRow(c.section, c.asset, c.context)), c.expected);
 }
 
 // --- Straight-line method ---------------------------------------------------
@@ -529,7 +529,7 @@ TEST_P(RateTableChoiceTest, ChoosesTable)
         a.TEIRITU200 = c.teiritu200;
         a.SYUTOKUKAGAKUCHOSEI = a.SYUTOKIN;
     });
-    const auto row = BuildScheduleRow(2, asset, c.context);
+    const auto row = buildScheduleRow(2, asset, c.context);
     EXPECT_EQ(cellOf(2, row, "2700"), c.rates200 ? "0.06552" : "0.04448");
     EXPECT_EQ(cellOf(2, row, "2800"), c.rates200 ? "65520" : "44480");
     EXPECT_EQ(cellOf(2, row, "3000"), c.rates200 ? "0.250" : "0.334");
@@ -681,7 +681,7 @@ TEST(ScheduleRowsTest, AssetWithoutAcquisitionDateStopsSectionsOneToFive)
         asset.SYUTODATE = {};
         asset.MEISYOU = name;
         try {
-            BuildScheduleRow(section, asset, kYear2016);
+            buildScheduleRow(section, asset, kYear2016);
             ADD_FAILURE() << "no error";
         } catch (const EDataExportError& error) {
             EXPECT_STREQ(error.what(), "取得年月が設定されていません。");
@@ -709,7 +709,7 @@ TEST(ScheduleRowsTest, NamesFitSixteenBytes)
         auto asset = assetOfSection(slot.section);
         asset.KNAME = kind;
         asset.MEISYOU = detail;
-        const auto row = BuildScheduleRow(slot.section, asset, kYear2016);
+        const auto row = buildScheduleRow(slot.section, asset, kYear2016);
         EXPECT_EQ(cellOf(slot.section, row, slot.kind), "0123456789      ");
         EXPECT_EQ(cellOf(slot.section, row, slot.detail), "abcdefghijklmno ");
     }
@@ -735,11 +735,11 @@ TEST(ScheduleRowsTest, NamesWithAControlCharacterAreRefused)
                 asset.KANRI = 77;
                 asset.*field.member = "ab" + character + "c";
                 if (section == 6) {
-                    EXPECT_NO_THROW(BuildScheduleRow(section, asset, kYear2016));
+                    EXPECT_NO_THROW(buildScheduleRow(section, asset, kYear2016));
                     continue;
                 }
                 try {
-                    BuildScheduleRow(section, asset, kYear2016);
+                    buildScheduleRow(section, asset, kYear2016);
                     ADD_FAILURE() << "no error";
                 } catch (const EDataExportError& error) {
                     EXPECT_EQ(std::string(error.what()),
@@ -771,7 +771,7 @@ TEST(ScheduleRowsTest, NamesKeepTabsAndLineEndsAndWhatIsCutOff)
         SCOPED_TRACE(c.name);
         auto asset = assetOfSection(c.section);
         asset.MEISYOU = c.meisyou;
-        EXPECT_EQ(cellOf(c.section, BuildScheduleRow(c.section, asset, kYear2016), c.suffix),
+        EXPECT_EQ(cellOf(c.section, buildScheduleRow(c.section, asset, kYear2016), c.suffix),
                   c.expected);
     }
 }
@@ -810,7 +810,7 @@ TEST_P(EraPartsTest, InEverySectionWithADate)
         SCOPED_TRACE(s.section);
         auto asset = assetOfSection(s.section);
         asset.SYUTODATE = c.date;
-        const auto row = BuildScheduleRow(s.section, asset, kYear2016);
+        const auto row = buildScheduleRow(s.section, asset, kYear2016);
         std::vector<std::string> expected{c.era, c.year, c.month, c.day};
         for (std::size_t i = 0; i < s.withDay.size(); ++i)
             EXPECT_EQ(cellOf(s.section, row, s.withDay[i]), expected[i]);
@@ -849,7 +849,7 @@ TEST_P(SmallAmountNameTest, KindAndDetailOverTwoLines)
     auto asset = smallAsset();
     asset.KNAME = c.text;
     asset.MEISYOU = c.text;
-    const auto row = BuildScheduleRow(5, asset, kYear2016);
+    const auto row = buildScheduleRow(5, asset, kYear2016);
     EXPECT_EQ(cellOf(5, row, "0110"), c.firstLine);
     EXPECT_EQ(cellOf(5, row, "0120"), c.secondLine);
     EXPECT_EQ(cellOf(5, row, "0310"), c.firstLine);
@@ -897,7 +897,7 @@ TEST_P(IkkatuToukiTest, Texts)
 {
     const auto& c = GetParam();
     const std::vector<std::string> expected{c.sumText, "12", c.share, c.share, "", "", "", "", ""};
-    EXPECT_EQ(IkkatuToukiTexts(*Amount::parse(c.sum), c.mode), expected);
+    EXPECT_EQ(ikkatuToukiTexts(*Amount::parse(c.sum), c.mode), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -953,12 +953,12 @@ TEST_P(AmountRangeTest, AFigureBeyondTheRangeNamesTheAssetAndTheFigure)
     AssetRecord asset = c.asset;
     asset.KANRI = 123;
     if (c.figure.empty()) {
-        EXPECT_EQ(cellOf(c.section, BuildScheduleRow(c.section, asset, kYear2016), c.suffix),
+        EXPECT_EQ(cellOf(c.section, buildScheduleRow(c.section, asset, kYear2016), c.suffix),
                   c.text);
         return;
     }
     try {
-        BuildScheduleRow(c.section, asset, kYear2016);
+        buildScheduleRow(c.section, asset, kYear2016);
         ADD_FAILURE() << "no error";
     } catch (const EDataExportError& error) {
         EXPECT_EQ(std::string(error.what()),
@@ -1022,7 +1022,7 @@ TEST(ScheduleRowsTest, LumpSumTotalNamesTheAssetThatTakesItOutOfTheRange)
     asset.KISOKIN = *Amount::parse("99999999999999.9999");
     try {
         for (asset.KANRI = 1; asset.KANRI <= 24; ++asset.KANRI) {
-            total = AddToLumpSumTotal(total, asset);
+            total = addToLumpSumTotal(total, asset);
         }
         ADD_FAILURE() << "the total did not overflow: " << total.toText();
     } catch (const EDataExportError& error) {
@@ -1053,7 +1053,7 @@ TEST(ScheduleRowsTest, ElementListsOfTheSections)
                                          {6, "IKKATU_MEISAI_", 15, "0110", "1000"}};
     for (const auto& e : sections) {
         SCOPED_TRACE(e.section);
-        const auto names = ScheduleElementNames(e.section);
+        const auto names = scheduleElementNames(e.section);
         ASSERT_EQ(names.size(), e.size);
         EXPECT_EQ(names.front(), e.prefix + e.first);
         EXPECT_EQ(names.back(), e.prefix + e.last);
@@ -1064,15 +1064,15 @@ TEST(ScheduleRowsTest, ElementListsOfTheSections)
         }
         EXPECT_EQ(distinct.size(), names.size());
         // Every row of a section has one text per element.
-        EXPECT_EQ(BuildScheduleRow(e.section, assetOfSection(e.section), kYear2016).size(), e.size);
+        EXPECT_EQ(buildScheduleRow(e.section, assetOfSection(e.section), kYear2016).size(), e.size);
     }
-    EXPECT_TRUE(ScheduleElementNames(0).empty());
-    EXPECT_TRUE(ScheduleElementNames(7).empty());
+    EXPECT_TRUE(scheduleElementNames(0).empty());
+    EXPECT_TRUE(scheduleElementNames(7).empty());
 }
 
 TEST(ScheduleRowsTest, DecliningBalanceListsSubdivisionsBeforeTheirTotals)
 {
-    const auto names = ScheduleElementNames(2);
+    const auto names = scheduleElementNames(2);
     std::vector<std::string> suffixes;
     for (const auto& name : names)
         suffixes.push_back(suffixOf(name));
@@ -1085,7 +1085,7 @@ TEST(ScheduleRowsTest, DecliningBalanceListsSubdivisionsBeforeTheirTotals)
 
 TEST(ScheduleRowsTest, LumpSumTotalsElements)
 {
-    const auto names = IkkatuToukiElementNames();
+    const auto names = ikkatuToukiElementNames();
     const std::vector<std::string> expected{
         "IKKATU_TOUKI_0200", "IKKATU_TOUKI_0300", "IKKATU_TOUKI_0400",
         "IKKATU_TOUKI_0500", "IKKATU_TOUKI_0600", "IKKATU_TOUKI_0700",
@@ -1098,13 +1098,13 @@ TEST(ScheduleRowsTest, MethodCodesOfTheSections)
     const std::vector<std::pair<int, std::int32_t>> methods{{1, 1}, {2, 2}, {3, 6}, {4, 3},
                                                             {5, 5}, {6, 4}, {0, 0}, {7, 0}};
     for (const auto& [section, method] : methods)
-        EXPECT_EQ(MethodOfSection(section), method) << section;
+        EXPECT_EQ(methodOfSection(section), method) << section;
 }
 
 TEST(ScheduleRowsTest, UnknownSectionGivesNoRow)
 {
-    EXPECT_TRUE(BuildScheduleRow(0, newStraightLine(), kYear2016).empty());
-    EXPECT_TRUE(BuildScheduleRow(7, newStraightLine(), kYear2016).empty());
+    EXPECT_TRUE(buildScheduleRow(0, newStraightLine(), kYear2016).empty());
+    EXPECT_TRUE(buildScheduleRow(7, newStraightLine(), kYear2016).empty());
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ protected:
     }
     void TearDown() override
     {
-        FreeDM();
+        freeDM();
         ApplicationState() = TSystemDef{};
     }
 
@@ -85,7 +85,7 @@ TEST_F(SampleRightsTest, EachOperatorMayUseTheDataSetsOfItsRights)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(CheckLogon(DM(), ConnectionKind::StandAlone, c.code, c.password).outcome,
+        ASSERT_EQ(checkLogon(DM(), ConnectionKind::StandAlone, c.code, c.password).outcome,
                   LogonOutcome::Success);
         ASSERT_TRUE(fnGetSysDef(DM()));
         EXPECT_EQ(ApplicationState().OperatorCode, 10000 * 10000 + std::stoi(c.code));
@@ -102,7 +102,7 @@ TEST_F(SampleRightsTest, EachOperatorMayUseTheDataSetsOfItsRights)
 
 TEST_F(SampleRightsTest, TheClerksWrongPasswordIsRefused)
 {
-    EXPECT_EQ(CheckLogon(DM(), ConnectionKind::StandAlone, "20", "admin").outcome,
+    EXPECT_EQ(checkLogon(DM(), ConnectionKind::StandAlone, "20", "admin").outcome,
               LogonOutcome::WrongCodeOrPassword);
     EXPECT_EQ(ApplicationState().OperatorCode, 0);
 }
@@ -115,7 +115,7 @@ TEST_F(SampleRightsTest, TheFourthDataSetWasLastUpdatedByAnOlderVersion)
         const char* label;
     };
     const Case cases[] = {{1, "8.0.0", "16版"}, {3, "8.0.0", "16版"}, {4, "7.9.0", "15版"}};
-    ASSERT_EQ(CheckLogon(DM(), ConnectionKind::StandAlone, "10", "admin").outcome,
+    ASSERT_EQ(checkLogon(DM(), ConnectionKind::StandAlone, "10", "admin").outcome,
               LogonOutcome::Success);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dataSet);

@@ -57,7 +57,7 @@ protected:
 
     void TearDown() override
     {
-        FreeDM();
+        freeDM();
         ApplicationState() = TSystemDef{};
         fs::permissions(m_root, fs::perms::owner_all, fs::perm_options::add);
         fs::remove_all(m_root);
@@ -285,13 +285,13 @@ TEST_F(StartUpTest, StartApplicationShowsTheStoredFailure)
     EXPECT_EQ(messages.shown()[0].kind, MessageKind::Error);
     EXPECT_EQ(messages.shown()[0].buttons, MessageButtons::Yes);
     EXPECT_EQ(messages.shown()[0].text, kInitialFailure);
-    EXPECT_EQ(ExistingDM(), nullptr);
+    EXPECT_EQ(existingDM(), nullptr);
 }
 
 TEST_F(StartUpTest, StartApplicationCreatesTheDatabaseModule)
 {
     EXPECT_TRUE(StartApplication());
-    EXPECT_NE(ExistingDM(), nullptr);
+    EXPECT_NE(existingDM(), nullptr);
     EXPECT_TRUE(messages.shown().empty());
 }
 

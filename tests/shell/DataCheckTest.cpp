@@ -102,13 +102,13 @@ TEST_P(DataCheckTest, MarksADamagedDataSetWhereTheDataListKeepsIt)
         test::writeFile(database, std::string(64 * 1024, '\x5A'));
     }
 
-    const std::int32_t answer = CheckDataSet(DM(), "", folder.string(), c.silent);
+    const std::int32_t answer = checkDataSet(DM(), "", folder.string(), c.silent);
     const long long parent = dataStatus("DATALIST");
     const long long child = dataStatus("CHILD_DATALIST");
     const int informationStatus = IniFile(information.string()).readInteger("DATASTS", "STATUS", 0);
     const std::int32_t informationOperator =
         IniFile(information.string()).readInteger("DATASTS", "OPCODE", 0);
-    FreeDM();
+    freeDM();
     if (hadDatabase) {
         test::writeFile(database, soundBytes);
         test::writeFile(information, informationBytes);

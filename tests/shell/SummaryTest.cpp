@@ -153,7 +153,7 @@ TEST_P(IncomeKindTest, FollowsTheDataAndCodeKind)
     info.DATATYPE = GetParam().dataType;
     info.CODETYPE = GetParam().codeType;
     exporter().IncomeKind = 9;
-    HandOverSelection(exporter(), info, "/data/0001");
+    handOverSelection(exporter(), info, "/data/0001");
     EXPECT_EQ(exporter().IncomeKind, GetParam().incomeKind);
     EXPECT_EQ(exporter().DataType, GetParam().dataType);
     EXPECT_EQ(exporter().CodeType, GetParam().codeType);
@@ -212,7 +212,7 @@ TEST_F(HandOverTest, GivesTheExporterTheConnectedCompany)
         DM().AccDatDisconnect(folder, false, false);
 
         THojinZeiGenkaDataExport exporter("", 0);
-        HandOverSelection(exporter, info, folder);
+        handOverSelection(exporter, info, folder);
         const auto company = sample::makeSampleCompany(number, sample::kDefaultSeed);
         EXPECT_EQ(exporter.DataId, folder);
         EXPECT_EQ(exporter.KomonsakiName, company.SHOUGOU);

@@ -42,12 +42,12 @@ INSTANTIATE_TEST_SUITE_P(Versions, CompareVersionsTest,
 
 TEST(VersionNumberTest, IsTheTextOfTheThreeTwoDigitNumbers)
 {
-    EXPECT_EQ(VersionNumber("8.0.0"), 80000);
-    EXPECT_EQ(VersionNumber("10.2"), 100200);
-    EXPECT_EQ(VersionNumber("8.0.0.1"), 0);
-    EXPECT_EQ(VersionNumber("7.9.0"), 70900);
+    EXPECT_EQ(versionNumber("8.0.0"), 80000);
+    EXPECT_EQ(versionNumber("10.2"), 100200);
+    EXPECT_EQ(versionNumber("8.0.0.1"), 0);
+    EXPECT_EQ(versionNumber("7.9.0"), 70900);
     // Wider numbers keep all their digits.
-    EXPECT_EQ(VersionNumber("7.100.0"), 710000);
+    EXPECT_EQ(versionNumber("7.100.0"), 710000);
 }
 
 TEST(CompareVersionsRequiredTest, AnInstalledZeroIsRefusedEvenAgainstZero)

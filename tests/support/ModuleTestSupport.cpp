@@ -34,7 +34,7 @@ void ModuleTest::SetUp()
 
 void ModuleTest::TearDown()
 {
-    FreeDM();
+    freeDM();
     DataCheckHook() = nullptr;
     setTerminateApplication({});
     setErrorLogClock({});

@@ -55,7 +55,7 @@ std::string initialSettingsFailure()
 
 void writeInitialSettings()
 {
-    if (!WriteInitialSettingsFile()) {
+    if (!writeInitialSettingsFile()) {
         throw StartUpError(initialSettingsFailure());
     }
 }
@@ -120,8 +120,8 @@ void loadSettings()
         state.GoGlobal = isYes(file.readString(local, "GOGLOBAL"));
         state.GroupMode = isYes(file.readString(local, "GROUP"));
         state.SystemDir = platform::normalizeStoredPath(file.readString(local, "SYSDIR"));
-        state.DbUser = ReadDbUser(file, local);
-        state.DbPassword = ReadDbPassword(file, local);
+        state.DbUser = readDbUser(file, local);
+        state.DbPassword = readDbPassword(file, local);
 
         switch (state.ServerMode) {
             case ServerModeKind::StandAlone:
@@ -155,7 +155,7 @@ void loadSettings()
 
 }  // namespace
 
-std::string StartUpFailureMessage()
+std::string startUpFailureMessage()
 {
     return withProgramName("アプリケーションの初期化に失敗しました。\r%sを終了します。");
 }
@@ -218,7 +218,7 @@ void InitApplicationFolders()
 
 bool StartApplication()
 {
-    std::string failure = StartUpFailureMessage();
+    std::string failure = startUpFailureMessage();
     try {
         InitApplicationFolders();
         DM();

@@ -5,7 +5,7 @@
 namespace rendo {
 
 // The failure message of the start-up, filled with the program name.
-std::string StartUpFailureMessage();
+std::string startUpFailureMessage();
 
 // Fills the folders, names and connection settings of ApplicationState from
 // the platform, the application profile and the application settings file,

@@ -58,7 +58,7 @@ void markInDataInformation(const std::string& folder)
 
 }  // namespace
 
-std::int32_t CheckDataSet(TDM& module, const std::string& host, const std::string& folder,
+std::int32_t checkDataSet(TDM& module, const std::string& host, const std::string& folder,
                           bool silent)
 {
     TSystemDef& state = ApplicationState();
@@ -93,7 +93,7 @@ std::int32_t CheckDataSet(TDM& module, const std::string& host, const std::strin
 DataCheckHookScope::DataCheckHookScope(TDM& module)
 {
     DataCheckHook() = [&module](const std::string& host, const std::string& folder, bool silent) {
-        return CheckDataSet(module, host, folder, silent);
+        return checkDataSet(module, host, folder, silent);
     };
 }
 

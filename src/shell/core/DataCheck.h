@@ -13,7 +13,7 @@ class TDM;
 // silent, and is marked damaged in the data list and in its data
 // information. Answers 1 when sound, 0 when damaged. The marking is best
 // effort: its failures change nothing of the answer.
-std::int32_t CheckDataSet(TDM& module, const std::string& host, const std::string& folder,
+std::int32_t checkDataSet(TDM& module, const std::string& host, const std::string& folder,
                           bool silent);
 
 // Installs CheckDataSet as the process's data check hook for its lifetime,

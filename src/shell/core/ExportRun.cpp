@@ -20,7 +20,7 @@ ExportResult RunExport(TComDataExport& exporter, const std::string& documentsFol
         exporter.ExportData(writer);
         // The last chance to stop before the old file is replaced.
         throwIfStopRequested();
-        writer.SaveToFile(OutputFilePath(exporter.ExportFile, documentsFolder));
+        writer.SaveToFile(outputFilePath(exporter.ExportFile, documentsFolder));
         result = ExportResult::Written;
     } catch (const EDataExportError& error) {
         const std::string text = std::string(error.what()) + "\r" + error.Detail() + "\r";

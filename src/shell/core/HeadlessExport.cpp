@@ -183,7 +183,7 @@ HeadlessExit runLoggedOn(Session& session, THojinZeiGenkaDataExport& exporter,
         return HeadlessExit::Failed;
     }
     const TSystemDef& state = ApplicationState();
-    HandOverSelection(exporter, info, state.DataDir);
+    handOverSelection(exporter, info, state.DataDir);
     for (const std::string& line : BuildSummary(exporter, info, false, documentsFolder)) {
         out << line << '\n';
     }
@@ -245,7 +245,7 @@ int exitStatus(HeadlessExit exit, int stopSignal)
     return static_cast<int>(exit);
 }
 
-HeadlessExit RunHeadlessExport(const HeadlessExportOptions& options, std::ostream& out)
+HeadlessExit runHeadlessExport(const HeadlessExportOptions& options, std::ostream& out)
 {
     HeadlessExit exit = HeadlessExit::Failed;
     try {
@@ -261,7 +261,7 @@ HeadlessExit RunHeadlessExport(const HeadlessExportOptions& options, std::ostrea
         showError(error.what());
         exit = HeadlessExit::Failed;
     }
-    FreeDM();
+    freeDM();
     return exit;
 }
 

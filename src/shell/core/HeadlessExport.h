@@ -43,6 +43,6 @@ struct HeadlessExportOptions {
 // any failure does, says "処理を中断しました。" and answers Stopped. A failure
 // of the close-down after the file was written is a warning: the file is
 // there, and the answer stays Written.
-HeadlessExit RunHeadlessExport(const HeadlessExportOptions& options, std::ostream& out);
+HeadlessExit runHeadlessExport(const HeadlessExportOptions& options, std::ostream& out);
 
 }  // namespace rendo

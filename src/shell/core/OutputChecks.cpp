@@ -28,7 +28,7 @@ OutputCheck checkOutputFile(const std::string& exportFile, const std::string& do
         check.problem = OutputProblem::NoFileName;
         return check;
     }
-    const fs::path absolute = platform::absolutePath(OutputFilePath(exportFile, documentsFolder));
+    const fs::path absolute = platform::absolutePath(outputFilePath(exportFile, documentsFolder));
     // The folder as it really is, where it exists; a missing rest stays as
     // written and the write then fails with its own cause.
     const fs::path folder = platform::realPath(absolute.parent_path().string());

@@ -23,7 +23,7 @@ std::int32_t incomeKindOf(std::int32_t dataType, std::int32_t codeType)
 
 }  // namespace
 
-void HandOverSelection(TComDataExport& exporter, const ConnectedDataInfoRec& info,
+void handOverSelection(TComDataExport& exporter, const ConnectedDataInfoRec& info,
                        const std::string& dataDir)
 {
     exporter.DataId = dataDir;

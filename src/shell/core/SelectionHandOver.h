@@ -10,7 +10,7 @@ struct ConnectedDataInfoRec;
 // Gives the exporter the connected data set: its folder, company, fiscal
 // year and period, the period slots of the whole year, the consumption-tax
 // settings, the data and code kind and the income kind they imply.
-void HandOverSelection(TComDataExport& exporter, const ConnectedDataInfoRec& info,
+void handOverSelection(TComDataExport& exporter, const ConnectedDataInfoRec& info,
                        const std::string& dataDir);
 
 }  // namespace rendo

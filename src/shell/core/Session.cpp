@@ -21,12 +21,12 @@ Session::~Session()
 bool Session::logOn(ConnectionKind kind, std::string_view operatorCode, std::string_view password,
                     LogonMessageStyle style)
 {
-    const LogonResult result = CheckLogon(m_module, kind, operatorCode, password);
+    const LogonResult result = checkLogon(m_module, kind, operatorCode, password);
     if (result.outcome == LogonOutcome::Success) {
         m_loggedOn = true;
         return true;
     }
-    std::string text = LogonMessage(result, kind, style);
+    std::string text = logonMessage(result, kind, style);
     if (text.empty() && result.outcome == LogonOutcome::Unanswered) {
         text = "ログイン処理に失敗しました。";
     }

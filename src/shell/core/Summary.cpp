@@ -7,7 +7,7 @@
 
 namespace rendo {
 
-std::string OutputFilePath(const std::string& exportFile, const std::string& documentsFolder)
+std::string outputFilePath(const std::string& exportFile, const std::string& documentsFolder)
 {
     if (exportFile.find(platform::pathDelimiter) != std::string::npos) {
         return exportFile;
@@ -33,7 +33,7 @@ std::vector<std::string> BuildSummary(TComDataExport& exporter, const ConnectedD
     if (!callerMode) {
         lines.emplace_back();
         lines.push_back("【中間ﾌｧｲﾙ】");
-        lines.push_back(" " + OutputFilePath(exporter.ExportFile, documentsFolder));
+        lines.push_back(" " + outputFilePath(exporter.ExportFile, documentsFolder));
     }
     return lines;
 }

@@ -10,7 +10,7 @@ struct ConnectedDataInfoRec;
 
 // Where the intermediate file goes, as the summary shows it and the run
 // writes it: a name without a folder lies in the documents folder.
-std::string OutputFilePath(const std::string& exportFile, const std::string& documentsFolder);
+std::string outputFilePath(const std::string& exportFile, const std::string& documentsFolder);
 
 // The confirmation summary of a link without calculation conditions, one
 // text per line: the source section, and the output section unless the

@@ -27,7 +27,7 @@ std::int64_t numberOr(std::string_view text, std::int64_t fallback)
 
 }  // namespace
 
-std::int64_t VersionNumber(std::string_view version)
+std::int64_t versionNumber(std::string_view version)
 {
     TMojiBunkatu parts('.');
     parts.Split(version);
@@ -47,8 +47,8 @@ std::int64_t VersionNumber(std::string_view version)
 
 bool CompareVersions(std::string_view installed, std::string_view required)
 {
-    const std::int64_t a = VersionNumber(installed);
-    return a > 0 && a >= VersionNumber(required);
+    const std::int64_t a = versionNumber(installed);
+    return a > 0 && a >= versionNumber(required);
 }
 
 }  // namespace rendo
