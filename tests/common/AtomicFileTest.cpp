@@ -15,8 +15,8 @@
 
 #include "common/AtomicFile.h"
 #include "common/StopRequest.h"
-#include "support/TemporaryFolder.h"
 #include "support/FileText.h"
+#include "support/TemporaryFolder.h"
 
 namespace rendo {
 namespace {

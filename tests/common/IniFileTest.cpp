@@ -12,8 +12,8 @@
 
 #include "common/Cp932.h"
 #include "common/IniFile.h"
-#include "support/TemporaryFolder.h"
 #include "support/ParamName.h"
+#include "support/TemporaryFolder.h"
 
 namespace rendo {
 namespace {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "database/AccReg.h"
-#include "support/SettingsTestSupport.h"
 #include "database/TDM.h"
 #include "database/firebird/DatabaseError.h"
 #include "database/firebird/Transaction.h"
+#include "support/SettingsTestSupport.h"
 
 namespace rendo {
 namespace {

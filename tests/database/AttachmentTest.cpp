@@ -1,16 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "support/DatabaseTestSupport.h"
 #include "database/firebird/Cursor.h"
 #include "database/firebird/DatabaseError.h"
 #include "database/firebird/Statement.h"
 #include "database/firebird/Transaction.h"
 #include "database/firebird/TransactionScope.h"
+#include "support/DatabaseTestSupport.h"
 
-namespace rendo::fb
-{
-namespace
-{
+namespace rendo::fb {
+namespace {
 
 std::optional<std::string> lookUp(Attachment& attachment, const std::string& sql)
 {

@@ -10,10 +10,10 @@
 #include "database/ConnectedDataInfo.h"
 #include "database/DatabaseNames.h"
 #include "database/OperatorSettings.h"
-#include "support/SettingsTestSupport.h"
 #include "database/TDM.h"
 #include "database/firebird/Statement.h"
 #include "database/firebird/Transaction.h"
+#include "support/SettingsTestSupport.h"
 
 namespace rendo {
 namespace {

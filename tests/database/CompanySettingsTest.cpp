@@ -9,10 +9,10 @@
 #include "database/CompanySettings.h"
 #include "database/ConnectedDataInfo.h"
 #include "database/DbUpdateCheck.h"
-#include "support/SettingsTestSupport.h"
 #include "database/TDM.h"
 #include "database/firebird/Transaction.h"
 #include "support/ParamName.h"
+#include "support/SettingsTestSupport.h"
 
 namespace rendo {
 namespace {

@@ -5,13 +5,13 @@
 #include <string>
 #include <thread>
 
-#include "support/DatabaseTestSupport.h"
 #include "database/firebird/ConflictRetry.h"
 #include "database/firebird/Cursor.h"
 #include "database/firebird/DatabaseError.h"
 #include "database/firebird/Statement.h"
 #include "database/firebird/Transaction.h"
 #include "database/firebird/TransactionScope.h"
+#include "support/DatabaseTestSupport.h"
 
 namespace rendo::fb {
 namespace {

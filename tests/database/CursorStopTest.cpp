@@ -4,11 +4,11 @@
 #include <optional>
 
 #include "common/StopRequest.h"
-#include "support/DatabaseTestSupport.h"
 #include "database/firebird/Cursor.h"
 #include "database/firebird/Statement.h"
 #include "database/firebird/Transaction.h"
 #include "database/firebird/TransactionScope.h"
+#include "support/DatabaseTestSupport.h"
 
 namespace rendo::fb {
 namespace {

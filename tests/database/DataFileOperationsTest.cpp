@@ -6,14 +6,14 @@
 #include <functional>
 
 #include "database/DataFileOperations.h"
-#include "support/DatabaseTestSupport.h"
 #include "database/ProtectedFileOperations.h"
 #include "database/firebird/Attachment.h"
 #include "database/firebird/Transaction.h"
-#include "support/ScopedEnvironment.h"
-#include "support/TemporaryFolder.h"
+#include "support/DatabaseTestSupport.h"
 #include "support/FileText.h"
 #include "support/MessageRecorder.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TemporaryFolder.h"
 
 namespace rendo {
 namespace {
@@ -96,11 +96,14 @@ TEST_F(DataFileOperationsTest, DeletingOrRenamingAProtectedPathIsRefusedWithItsM
             const char* refusal;
             std::function<bool()> call;
         } calls[] = {
-            {kDeleteRefused, [&] { return ops.DataRmDir(c.path, ServerModeKind::StandAlone, false); }},
-            {kDeleteRefused, [&] { return ops.DataFileDelete(c.path, ServerModeKind::StandAlone, true); }},
+            {kDeleteRefused,
+             [&] { return ops.DataRmDir(c.path, ServerModeKind::StandAlone, false); }},
+            {kDeleteRefused,
+             [&] { return ops.DataFileDelete(c.path, ServerModeKind::StandAlone, true); }},
             // Refusals are shown even where other failures are not.
             {kDeleteRefused, [&] { return protectedDelete(c.path, false, false); }},
-            {kRenameRefused, [&] { return ops.DataFileMove(c.path, elsewhere, ServerModeKind::StandAlone); }},
+            {kRenameRefused,
+             [&] { return ops.DataFileMove(c.path, elsewhere, ServerModeKind::StandAlone); }},
             {kRenameRefused, [&] { return protectedRename(c.path, elsewhere, false); }},
         };
         for (const auto& call : calls) {

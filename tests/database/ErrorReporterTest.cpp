@@ -7,9 +7,9 @@
 #include "common/ApplicationState.h"
 #include "common/Cp932.h"
 #include "database/ErrorReporter.h"
-#include "support/ModuleTestSupport.h"
 #include "database/TDM.h"
 #include "database/firebird/DatabaseError.h"
+#include "support/ModuleTestSupport.h"
 
 namespace rendo {
 namespace {

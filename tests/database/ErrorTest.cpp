@@ -2,16 +2,14 @@
 
 #include <string>
 
-#include "support/DatabaseTestSupport.h"
 #include "database/firebird/DatabaseError.h"
 #include "database/firebird/Statement.h"
 #include "database/firebird/Transaction.h"
 #include "database/firebird/TransactionScope.h"
+#include "support/DatabaseTestSupport.h"
 
-namespace rendo::fb
-{
-namespace
-{
+namespace rendo::fb {
+namespace {
 
 bool contains(const std::string& text, const std::string& part)
 {
@@ -36,8 +34,7 @@ TEST(ErrorTest, MissingFileIsAnIoError)
     EXPECT_FALSE(attachment.isConnected());
 }
 
-class StatementErrorTest : public ::testing::Test
-{
+class StatementErrorTest : public ::testing::Test {
 protected:
     void SetUp() override
     {

@@ -6,9 +6,9 @@
 
 #include "common/FileDescriptor.h"
 #include "database/FirebirdEnvironment.h"
+#include "support/FileText.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryFolder.h"
-#include "support/FileText.h"
 
 namespace rendo {
 namespace {

@@ -5,8 +5,8 @@
 #include "common/ApplicationState.h"
 #include "common/Cp932.h"
 #include "database/AppIniCreate.h"
-#include "support/TemporaryFolder.h"
 #include "support/FileText.h"
+#include "support/TemporaryFolder.h"
 
 namespace rendo {
 namespace {

@@ -9,11 +9,8 @@
 #include "common/ApplicationState.h"
 #include "common/IniFile.h"
 #include "database/DatabaseNames.h"
-#include "support/DatabaseTestSupport.h"
 #include "database/LogonCheck.h"
 #include "database/OperatorSettings.h"
-#include "support/PluginChildProcess.h"
-#include "support/SettingsTestSupport.h"
 #include "database/TDM.h"
 #include "database/firebird/Statement.h"
 #include "database/firebird/Transaction.h"
@@ -21,6 +18,9 @@
 #include "platform/Paths.h"
 #include "sample/SampleDatabases.h"
 #include "sample/SampleResources.h"
+#include "support/DatabaseTestSupport.h"
+#include "support/PluginChildProcess.h"
+#include "support/SettingsTestSupport.h"
 
 namespace rendo {
 namespace {

@@ -7,10 +7,8 @@
 #include "database/firebird/NamedParameters.h"
 #include "support/ParamName.h"
 
-namespace rendo::fb
-{
-namespace
-{
+namespace rendo::fb {
+namespace {
 
 struct TranslationCase {
     std::string name;
@@ -21,9 +19,7 @@ struct TranslationCase {
     friend void PrintTo(const TranslationCase& c, std::ostream* out) { *out << c.sql; }
 };
 
-class NamedParametersTest : public ::testing::TestWithParam<TranslationCase>
-{
-};
+class NamedParametersTest : public ::testing::TestWithParam<TranslationCase> {};
 
 TEST_P(NamedParametersTest, TranslatesToMarksAndNames)
 {

@@ -3,9 +3,9 @@
 #include "common/ApplicationState.h"
 #include "common/EraCalendar.h"
 #include "database/OperatorSettings.h"
-#include "support/SettingsTestSupport.h"
 #include "database/TDM.h"
 #include "database/firebird/Transaction.h"
+#include "support/SettingsTestSupport.h"
 
 namespace rendo {
 namespace {

@@ -16,16 +16,16 @@
 #include <string>
 #include <vector>
 
-#include "support/DatabaseTestSupport.h"
-#include "support/PluginChildProcess.h"
 #include "database/firebird/Attachment.h"
 #include "database/firebird/DatabaseError.h"
 #include "database/firebird/Statement.h"
 #include "database/firebird/Transaction.h"
 #include "platform/Environment.h"
 #include "platform/Paths.h"
+#include "support/DatabaseTestSupport.h"
 #include "support/FileText.h"
 #include "support/ParamName.h"
+#include "support/PluginChildProcess.h"
 
 namespace rendo {
 namespace {

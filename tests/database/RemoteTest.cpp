@@ -9,25 +9,22 @@
 #include <string>
 #include <thread>
 
-#include "support/DatabaseTestSupport.h"
 #include "database/firebird/Cursor.h"
 #include "database/firebird/DatabaseError.h"
 #include "database/firebird/Service.h"
 #include "database/firebird/Statement.h"
 #include "database/firebird/Transaction.h"
 #include "database/firebird/TransactionScope.h"
+#include "support/DatabaseTestSupport.h"
 
-namespace rendo::fb
-{
-namespace
-{
+namespace rendo::fb {
+namespace {
 
 constexpr std::int32_t kLoginFailed = 335544472;
 
 // A database the private server creates in its data folder and drops at the
 // end.
-class RemoteDatabase
-{
+class RemoteDatabase {
 public:
     explicit RemoteDatabase(const test::TestServer& server)
         : m_path(server.dataDir + "/" + test::uniqueName("remote") + ".fdb"),
@@ -56,8 +53,7 @@ private:
     Attachment m_attachment;
 };
 
-class RemoteTest : public ::testing::Test
-{
+class RemoteTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -128,8 +124,7 @@ TEST_F(RemoteTest, ServiceManagerOverTcp)
 }
 
 // A server of this test's own, so that stopping it disturbs nobody else.
-class OwnServer
-{
+class OwnServer {
 public:
     OwnServer()
     {

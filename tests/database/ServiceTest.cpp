@@ -5,17 +5,15 @@
 #include <iterator>
 #include <string>
 
-#include "support/DatabaseTestSupport.h"
 #include "database/firebird/DatabaseError.h"
 #include "database/firebird/Service.h"
 #include "database/firebird/Statement.h"
 #include "database/firebird/Transaction.h"
 #include "database/firebird/TransactionScope.h"
+#include "support/DatabaseTestSupport.h"
 
-namespace rendo::fb
-{
-namespace
-{
+namespace rendo::fb {
+namespace {
 
 ServiceOptions embeddedService()
 {

@@ -23,7 +23,6 @@
 
 #include "common/ApplicationState.h"
 #include "common/Cp932.h"
-#include "support/DatabaseTestSupport.h"
 #include "database/ErrorReporter.h"
 #include "database/FirebirdEnvironment.h"
 #include "database/TDM.h"
@@ -32,6 +31,7 @@
 #include "database/firebird/Statement.h"
 #include "database/firebird/TransactionScope.h"
 #include "platform/Environment.h"
+#include "support/DatabaseTestSupport.h"
 #include "support/MessageRecorder.h"
 
 extern char** environ;

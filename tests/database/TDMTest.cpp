@@ -11,12 +11,12 @@
 #include "database/DataCheckHook.h"
 #include "database/DatabaseNames.h"
 #include "database/ErrorReporter.h"
-#include "support/ModuleTestSupport.h"
 #include "database/TDM.h"
 #include "database/firebird/Cursor.h"
 #include "database/firebird/DatabaseError.h"
 #include "database/firebird/Statement.h"
 #include "database/firebird/TransactionScope.h"
+#include "support/ModuleTestSupport.h"
 #include "support/ParamName.h"
 
 namespace rendo {

@@ -2,22 +2,19 @@
 
 #include <stdexcept>
 
-#include "support/DatabaseTestSupport.h"
 #include "database/firebird/Cursor.h"
 #include "database/firebird/DatabaseError.h"
 #include "database/firebird/Statement.h"
 #include "database/firebird/Transaction.h"
 #include "database/firebird/TransactionScope.h"
+#include "support/DatabaseTestSupport.h"
 
-namespace rendo::fb
-{
-namespace
-{
+namespace rendo::fb {
+namespace {
 
 constexpr std::int32_t kLockConflict = 335544345;
 
-class TransactionTest : public ::testing::Test
-{
+class TransactionTest : public ::testing::Test {
 protected:
     void SetUp() override { db.run("create table T (ID integer not null primary key)"); }
 

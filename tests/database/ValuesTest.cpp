@@ -2,25 +2,22 @@
 
 #include <string>
 
-#include "support/DatabaseTestSupport.h"
 #include "database/firebird/Cursor.h"
 #include "database/firebird/DatabaseError.h"
 #include "database/firebird/Statement.h"
 #include "database/firebird/Transaction.h"
 #include "database/firebird/TransactionScope.h"
+#include "support/DatabaseTestSupport.h"
 
-namespace rendo::fb
-{
-namespace
-{
+namespace rendo::fb {
+namespace {
 
 Date ymd(int y, int m, int d)
 {
     return *Date::fromYmd(y, m, d);
 }
 
-class ValuesTest : public ::testing::Test
-{
+class ValuesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {

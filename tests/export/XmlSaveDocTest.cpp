@@ -14,9 +14,9 @@
 
 #include "common/Cp932.h"
 #include "export/XmlSaveDoc.h"
-#include "support/TemporaryFolder.h"
 #include "support/FileText.h"
 #include "support/ParamName.h"
+#include "support/TemporaryFolder.h"
 
 namespace rendo {
 namespace {

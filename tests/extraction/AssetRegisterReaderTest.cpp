@@ -10,8 +10,8 @@
 #include "database/firebird/TransactionScope.h"
 #include "export/EDataExportError.h"
 #include "extraction/AssetRegisterReader.h"
-#include "support/RegisterTestSupport.h"
 #include "support/FileText.h"
+#include "support/RegisterTestSupport.h"
 
 namespace rendo::test {
 namespace {

@@ -13,10 +13,10 @@
 #include "database/TDM.h"
 #include "database/firebird/Transaction.h"
 #include "export/EDataExportError.h"
-#include "support/RegisterTestSupport.h"
 #include "extraction/THojinZeiGenka19DataMake.h"
 #include "support/FileText.h"
 #include "support/ParamName.h"
+#include "support/RegisterTestSupport.h"
 
 namespace rendo::test {
 namespace {

@@ -4,10 +4,10 @@
 #include <filesystem>
 
 #include "common/StopRequest.h"
-#include "support/TemporaryFolder.h"
 #include "platform/FileOperations.h"
 #include "support/FileSystems.h"
 #include "support/FileText.h"
+#include "support/TemporaryFolder.h"
 
 namespace rendo::platform {
 namespace {

@@ -3,9 +3,9 @@
 
 #include <filesystem>
 
-#include "support/TemporaryFolder.h"
 #include "platform/ConversionError.h"
 #include "platform/FileUtils.h"
+#include "support/TemporaryFolder.h"
 
 namespace rendo::platform {
 namespace {

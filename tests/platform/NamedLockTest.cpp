@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <type_traits>
 
+#include "platform/NamedLock.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryFolder.h"
-#include "platform/NamedLock.h"
 
 namespace rendo::platform {
 namespace {

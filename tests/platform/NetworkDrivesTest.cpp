@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/NetworkDrives.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryFolder.h"
-#include "platform/NetworkDrives.h"
 
 namespace rendo::platform {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "support/TemporaryFolder.h"
 #include "platform/ProtectedPaths.h"
+#include "support/TemporaryFolder.h"
 
 namespace rendo::platform {
 namespace {

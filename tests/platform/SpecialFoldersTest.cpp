@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "support/ScopedEnvironment.h"
-#include "support/TemporaryFolder.h"
 #include "platform/Paths.h"
 #include "platform/SpecialFolders.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TemporaryFolder.h"
 
 namespace rendo::platform {
 namespace {

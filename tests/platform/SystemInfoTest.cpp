@@ -2,9 +2,9 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include "support/ScopedEnvironment.h"
 #include "common/ApplicationState.h"
 #include "platform/SystemInfo.h"
+#include "support/ScopedEnvironment.h"
 
 namespace rendo::platform {
 namespace {

@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <regex>
 
-#include "support/ScopedEnvironment.h"
-#include "support/TemporaryFolder.h"
 #include "platform/Trash.h"
 #include "support/FileSystems.h"
 #include "support/FileText.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TemporaryFolder.h"
 
 namespace rendo::platform {
 namespace {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "support/SampleTestSupport.h"
-#include "support/DatabaseTestSupport.h"
 #include "sample/SampleCommand.h"
 #include "sample/SampleLayout.h"
+#include "support/DatabaseTestSupport.h"
 #include "support/ParamName.h"
+#include "support/SampleTestSupport.h"
 
 namespace rendo::sample {
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "support/SampleTestSupport.h"
 #include "common/Cp932.h"
 #include "common/TextHelpers.h"
 #include "sample/SampleData.h"
+#include "support/SampleTestSupport.h"
 
 namespace rendo::sample {
 namespace {

@@ -11,11 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "support/SampleTestSupport.h"
 #include "common/Cp932.h"
 #include "common/IniFile.h"
 #include "common/TextHelpers.h"
-#include "support/DatabaseTestSupport.h"
 #include "database/firebird/Attachment.h"
 #include "database/firebird/Cursor.h"
 #include "database/firebird/Statement.h"
@@ -24,6 +22,8 @@
 #include "platform/MachineRegistry.h"
 #include "sample/SampleError.h"
 #include "sample/SampleInstallation.h"
+#include "support/DatabaseTestSupport.h"
+#include "support/SampleTestSupport.h"
 
 namespace rendo::sample {
 namespace {

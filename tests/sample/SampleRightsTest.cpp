@@ -3,17 +3,17 @@
 #include <memory>
 #include <string>
 
-#include "support/SampleTestSupport.h"
 #include "common/ApplicationState.h"
 #include "common/IniFile.h"
 #include "database/CompanySettings.h"
 #include "database/DataCheckHook.h"
-#include "support/DatabaseTestSupport.h"
 #include "database/LogonCheck.h"
 #include "database/OperatorSettings.h"
 #include "database/TDM.h"
 #include "sample/SampleInstallation.h"
+#include "support/DatabaseTestSupport.h"
 #include "support/MessageRecorder.h"
+#include "support/SampleTestSupport.h"
 
 namespace rendo::sample {
 namespace {

@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "support/DatabaseTestSupport.h"
 #include "database/firebird/Cursor.h"
 #include "database/firebird/Statement.h"
 #include "database/firebird/Transaction.h"
 #include "database/firebird/TransactionScope.h"
 #include "sample/SampleError.h"
 #include "sample/SqlScript.h"
+#include "support/DatabaseTestSupport.h"
 #include "support/ParamName.h"
 
 namespace rendo::sample {

@@ -10,11 +10,11 @@
 #include "common/ApplicationProfile.h"
 #include "common/ApplicationState.h"
 #include "database/TDM.h"
-#include "support/ScopedEnvironment.h"
 #include "shell/core/ApplicationStartUp.h"
 #include "shell/core/StartUpError.h"
 #include "support/MessageRecorder.h"
 #include "support/ParamName.h"
+#include "support/ScopedEnvironment.h"
 
 namespace rendo {
 namespace {

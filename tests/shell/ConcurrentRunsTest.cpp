@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "support/DatabaseTestSupport.h"
 #include "sample/SampleLayout.h"
+#include "support/DatabaseTestSupport.h"
 #include "support/ShellTestSupport.h"
 
 namespace rendo {

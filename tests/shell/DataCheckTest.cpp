@@ -9,12 +9,12 @@
 #include "common/ApplicationState.h"
 #include "common/IniFile.h"
 #include "database/DataCheckHook.h"
-#include "support/ModuleTestSupport.h"
 #include "database/TDM.h"
+#include "shell/core/DataCheck.h"
+#include "support/ModuleTestSupport.h"
+#include "support/ParamName.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ShellTestSupport.h"
-#include "shell/core/DataCheck.h"
-#include "support/ParamName.h"
 
 namespace rendo {
 namespace {

@@ -7,10 +7,10 @@
 #include <variant>
 #include <vector>
 
-#include "support/DatabaseTestSupport.h"
-#include "support/ShellTestSupport.h"
 #include "shell/core/HeadlessArguments.h"
+#include "support/DatabaseTestSupport.h"
 #include "support/ParamName.h"
+#include "support/ShellTestSupport.h"
 
 namespace rendo {
 namespace {

@@ -9,13 +9,13 @@
 #include <string>
 
 #include "common/IniFile.h"
+#include "sample/SampleData.h"
 #include "support/DatabaseTestSupport.h"
 #include "support/ModuleTestSupport.h"
-#include "support/ScopedEnvironment.h"
-#include "sample/SampleData.h"
-#include "support/SampleTestSupport.h"
-#include "support/ShellTestSupport.h"
 #include "support/ParamName.h"
+#include "support/SampleTestSupport.h"
+#include "support/ScopedEnvironment.h"
+#include "support/ShellTestSupport.h"
 
 namespace rendo {
 namespace {

@@ -4,10 +4,10 @@
 #include <ostream>
 #include <string>
 
-#include "support/DatabaseTestSupport.h"
-#include "support/ShellTestSupport.h"
 #include "shell/core/OutputChecks.h"
+#include "support/DatabaseTestSupport.h"
 #include "support/ParamName.h"
+#include "support/ShellTestSupport.h"
 
 namespace rendo {
 namespace {

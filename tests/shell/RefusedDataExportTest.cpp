@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "support/DatabaseTestSupport.h"
-#include "support/ShellTestSupport.h"
 #include "support/ParamName.h"
+#include "support/ShellTestSupport.h"
 
 namespace rendo {
 namespace {

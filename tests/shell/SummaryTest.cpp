@@ -12,16 +12,16 @@
 #include "common/EraCalendar.h"
 #include "database/CompanySettings.h"
 #include "database/ConnectedDataInfo.h"
-#include "support/DatabaseTestSupport.h"
-#include "support/ModuleTestSupport.h"
 #include "database/TDM.h"
 #include "extraction/THojinZeiGenkaDataExport.h"
-#include "support/ScopedEnvironment.h"
 #include "sample/SampleData.h"
-#include "support/ShellTestSupport.h"
 #include "shell/core/SelectionHandOver.h"
 #include "shell/core/Summary.h"
+#include "support/DatabaseTestSupport.h"
+#include "support/ModuleTestSupport.h"
 #include "support/ParamName.h"
+#include "support/ScopedEnvironment.h"
+#include "support/ShellTestSupport.h"
 
 namespace rendo {
 namespace {

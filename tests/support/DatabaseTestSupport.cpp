@@ -13,11 +13,9 @@
 #include "database/firebird/TransactionScope.h"
 #include "platform/Environment.h"
 
-namespace rendo::fb::test
-{
+namespace rendo::fb::test {
 
-namespace
-{
+namespace {
 
 // What a program does before its first attach, as our applications do.
 void prepareProcess()

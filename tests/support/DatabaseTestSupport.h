@@ -7,16 +7,14 @@
 #include "database/firebird/Attachment.h"
 #include "support/TemporaryFolder.h"
 
-namespace rendo::fb::test
-{
+namespace rendo::fb::test {
 
 // Options for the embedded engine: the user name is trusted there.
 AttachOptions embeddedOptions();
 
 // A fresh SJIS_0208 database file opened with the embedded engine, dropped
 // at the end of the test.
-class ScratchDatabase
-{
+class ScratchDatabase {
 public:
     explicit ScratchDatabase(const std::string& fileName = "test.fdb");
     ~ScratchDatabase();

@@ -12,13 +12,13 @@
 #include <fstream>
 #include <iterator>
 
-#include "support/DatabaseTestSupport.h"
 #include "database/firebird/Attachment.h"
 #include "database/firebird/Cursor.h"
 #include "database/firebird/Statement.h"
 #include "database/firebird/Transaction.h"
 #include "database/firebird/TransactionScope.h"
 #include "sample/SampleLayout.h"
+#include "support/DatabaseTestSupport.h"
 #include "support/SampleTestSupport.h"
 
 namespace rendo::test {

@@ -8,11 +8,9 @@
 #include "database/firebird/ClientLibrary.h"
 #include "database/firebird/HandleState.h"
 
-namespace rendo::fb
-{
+namespace rendo::fb {
 
-namespace
-{
+namespace {
 
 std::vector<unsigned char> databaseParameters(const AttachOptions& options, bool forCreate)
 {

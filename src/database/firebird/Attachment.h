@@ -4,11 +4,9 @@
 #include <optional>
 #include <string>
 
-namespace rendo::fb
-{
+namespace rendo::fb {
 
-namespace detail
-{
+namespace detail {
 struct AttachmentState;
 }
 
@@ -32,8 +30,7 @@ struct AttachOptions {
 // The object can be attached, detached and attached again; the Transactions
 // made for it stay bound to it across reconnects. Detaching rolls back every
 // transaction of this attachment that is still active.
-class Attachment
-{
+class Attachment {
 public:
     Attachment();
     ~Attachment();

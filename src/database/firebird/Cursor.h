@@ -10,16 +10,13 @@
 #include "common/Amount.h"
 #include "common/Date.h"
 
-namespace Firebird
-{
+namespace Firebird {
 class IResultSet;
 }  // namespace Firebird
 
-namespace rendo::fb
-{
+namespace rendo::fb {
 
-namespace detail
-{
+namespace detail {
 struct StatementState;
 struct TransactionState;
 }  // namespace detail
@@ -37,8 +34,7 @@ struct TransactionState;
 //
 // A cursor reads in the transaction its statement ran in: when that ends, the
 // server closes the cursor, and the object is left to be destroyed.
-class Cursor
-{
+class Cursor {
 public:
     ~Cursor();
     Cursor(Cursor&& other) noexcept;

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace rendo::fb
-{
+namespace rendo::fb {
 
 DatabaseError::DatabaseError(const std::string& message, std::int32_t sqlCode, std::string sqlState,
                              std::vector<std::int32_t> gdsCodes)

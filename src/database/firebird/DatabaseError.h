@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace rendo::fb
-{
+namespace rendo::fb {
 
 // Every failure of the Firebird layer. An error of the server or the client
 // library carries its status vector: the Firebird error code (the first gds
@@ -15,8 +14,7 @@ namespace rendo::fb
 // longer vector). A failure the layer detects itself (a parameter name that is
 // not in the statement, a text without a Shift_JIS form) has error code 0, SQL
 // code 0 and no gds codes. what() is the formatted message in UTF-8.
-class DatabaseError : public std::runtime_error
-{
+class DatabaseError : public std::runtime_error {
 public:
     explicit DatabaseError(const std::string& message, std::int32_t sqlCode = 0,
                            std::string sqlState = {}, std::vector<std::int32_t> gdsCodes = {});

@@ -2,11 +2,9 @@
 
 #include <cctype>
 
-namespace rendo::fb
-{
+namespace rendo::fb {
 
-namespace
-{
+namespace {
 
 bool isAsciiLetter(char c)
 {

@@ -4,8 +4,7 @@
 #include <string_view>
 #include <vector>
 
-namespace rendo::fb
-{
+namespace rendo::fb {
 
 // SQL as the server takes it: every ":NAME" replaced by "?", and the names in
 // the order of the "?" marks, upper-cased. A name used twice appears twice.

@@ -7,11 +7,9 @@
 #include "database/firebird/ClientLibrary.h"
 #include "database/firebird/WireText.h"
 
-namespace rendo::fb
-{
+namespace rendo::fb {
 
-namespace
-{
+namespace {
 
 // With a 64 KB buffer the service reported truncated output forever and gave
 // none; 32 KB works.

@@ -3,13 +3,11 @@
 #include <string>
 #include <vector>
 
-namespace Firebird
-{
+namespace Firebird {
 class IService;
 }
 
-namespace rendo::fb
-{
+namespace rendo::fb {
 
 struct ServiceOptions {
     std::string userName;
@@ -20,8 +18,7 @@ struct ServiceOptions {
 // process with the embedded engine (the user name is trusted, and only this
 // process's attachments are seen); "host:service_mgr" and
 // "host/port:service_mgr" ask a server over TCP.
-class Service
-{
+class Service {
 public:
     Service();
     ~Service();

@@ -10,14 +10,12 @@
 #include "common/Amount.h"
 #include "common/Date.h"
 
-namespace rendo::fb
-{
+namespace rendo::fb {
 
 class Cursor;
 class Transaction;
 
-namespace detail
-{
+namespace detail {
 struct StatementState;
 struct TransactionState;
 }  // namespace detail
@@ -32,8 +30,7 @@ struct TransactionState;
 // parameter is written as a blob first. Setting a name that is not in the
 // statement throws. A "?" written in the SQL itself has no name and stays
 // NULL.
-class Statement
-{
+class Statement {
 public:
     Statement(Transaction& transaction, std::string_view sql);
     ~Statement();

@@ -9,11 +9,9 @@
 #include "database/firebird/ClientLibrary.h"
 #include "database/firebird/HandleState.h"
 
-namespace rendo::fb
-{
+namespace rendo::fb {
 
-namespace
-{
+namespace {
 
 std::vector<unsigned char> transactionParameters(TransactionKind kind)
 {

@@ -2,13 +2,11 @@
 
 #include <memory>
 
-namespace rendo::fb
-{
+namespace rendo::fb {
 
 class Attachment;
 
-namespace detail
-{
+namespace detail {
 struct TransactionState;
 }
 
@@ -26,8 +24,7 @@ enum class TransactionKind {
 // or rollback, and survives a reconnect of its attachment, so one object can
 // serve for the life of a connection. The destructor rolls back a transaction
 // that is still active.
-class Transaction
-{
+class Transaction {
 public:
     explicit Transaction(Attachment& attachment,
                          TransactionKind kind = TransactionKind::ReadCommitted);

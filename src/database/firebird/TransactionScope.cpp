@@ -5,8 +5,7 @@
 #include "database/firebird/ClientLibrary.h"
 #include "database/firebird/Transaction.h"
 
-namespace rendo::fb
-{
+namespace rendo::fb {
 
 TransactionScope::TransactionScope(Transaction& transaction, OnFailure onFailure)
     : m_transaction(transaction), m_onFailure(onFailure)

@@ -1,7 +1,6 @@
 #pragma once
 
-namespace rendo::fb
-{
+namespace rendo::fb {
 
 class Transaction;
 
@@ -14,8 +13,7 @@ class Transaction;
 //     TransactionScope scope(transaction);
 //     ... statements ...
 //     scope.commit();
-class TransactionScope
-{
+class TransactionScope {
 public:
     enum class OnFailure { Rollback, Commit };
 

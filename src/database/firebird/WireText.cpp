@@ -5,8 +5,7 @@
 #include "common/Cp932.h"
 #include "database/firebird/DatabaseError.h"
 
-namespace rendo::fb::wire
-{
+namespace rendo::fb::wire {
 
 std::string toWire(std::string_view utf8, std::string_view what)
 {

@@ -3,8 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace rendo::fb::wire
-{
+namespace rendo::fb::wire {
 
 // Our connections speak SJIS_0208: CP932 bytes travel to and from the server.
 // These are the only places where this layer changes the encoding of a text.

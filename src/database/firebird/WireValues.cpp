@@ -4,8 +4,7 @@
 #include <cstdio>
 #include <limits>
 
-namespace rendo::fb::wire
-{
+namespace rendo::fb::wire {
 
 std::uint32_t toIscTime(int secondsOfDay)
 {

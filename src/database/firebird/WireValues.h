@@ -8,8 +8,7 @@
 
 #include "common/Date.h"
 
-namespace rendo::fb::wire
-{
+namespace rendo::fb::wire {
 
 // ISC_DATE counts days from 1858-11-17; ours from 1899-12-30.
 constexpr std::int32_t kIscDateOfDayZero = 15018;

@@ -92,8 +92,9 @@ bool Session::closeDown() noexcept
         }
         if (m_loggedOn) {
             m_loggedOn = false;
-            const bool connected = m_module.IBDatabaseDEF().isConnected() ||
-                                   m_module.fnAccDefConnected(state.HostName, ConnectFailure::Report);
+            const bool connected =
+                m_module.IBDatabaseDEF().isConnected() ||
+                m_module.fnAccDefConnected(state.HostName, ConnectFailure::Report);
             done = connected && DeleteLogonInfo(m_module) && done;
             disconnectSystem();
         }

@@ -3,8 +3,8 @@
 #include <fstream>
 
 #include "DataFolderGuard.h"
-#include "support/TemporaryFolder.h"
 #include "support/ParamName.h"
+#include "support/TemporaryFolder.h"
 
 namespace rendo::udr {
 namespace {
