@@ -191,5 +191,24 @@ TEST_F(ConflictRetryTest, OtherFailuresAreNotRepeated)
     EXPECT_FALSE(mine.isActive());
 }
 
+// What the server says when another run of the operator erased the row this
+// one changes: waiting it out is right, any other plain error is not.
+TEST(ConflictClassificationTest, AnErasedRowIsAConflictOtherPlainErrorsAreNot)
+{
+    const struct {
+        const char* name;
+        DatabaseError error;
+        bool conflict;
+    } cases[] = {
+        {"erased", DatabaseError("cannot update erased record", -901, "HY000", {335544382}), true},
+        {"otherPlain", DatabaseError("something else", -901, "HY000", {335544382}), false},
+        {"lock", DatabaseError("lock conflict", -913, "40001", {335544345}), true},
+        {"ours", DatabaseError("cannot update erased record"), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(isWriteConflict(c.error), c.conflict) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace rendo::fb

@@ -434,10 +434,15 @@ TEST_F(HeadlessExportTest, ADamagedDataSetIsMarkedWhenTheDataCheckIsOn)
 // its report is a warning and the status stays "written".
 TEST_F(HeadlessExportTest, AFailedCloseDownAfterTheFileIsAWarning)
 {
+    // Only the run's own record refuses to go: the logon clears records of
+    // ended runs on its way in.
+    test::runSql(layout().systemDatabase, "DELETE FROM LOGONUSERLIST");
     test::runSql(layout().systemDatabase, "CREATE EXCEPTION RENDO_TEST_KEEP 'kept'");
+    test::runSql(layout().systemDatabase, "GRANT USAGE ON EXCEPTION RENDO_TEST_KEEP TO PUBLIC");
     test::runSql(layout().systemDatabase,
                  "CREATE TRIGGER RENDO_TEST_KEEP_LOGON FOR LOGONUSERLIST BEFORE DELETE AS "
-                 "BEGIN EXCEPTION RENDO_TEST_KEEP; END");
+                 "BEGIN IF (OLD.ATTACHMENTID = CURRENT_CONNECTION) THEN EXCEPTION "
+                 "RENDO_TEST_KEEP; END");
     const ProgramRun result = runAs("10", 1, "kept.xml");
     test::runSql(layout().systemDatabase, "DROP TRIGGER RENDO_TEST_KEEP_LOGON");
     test::runSql(layout().systemDatabase, "DROP EXCEPTION RENDO_TEST_KEEP");

@@ -1,5 +1,6 @@
 #include "database/firebird/ConflictRetry.h"
 
+#include <string_view>
 #include <thread>
 
 #include "common/StopRequest.h"
@@ -15,6 +16,10 @@ constexpr std::int32_t kLockConflict = 335544345;
 constexpr std::int32_t kUpdateConflict = 335544451;
 constexpr std::int32_t kUniqueKeyViolation = 335544665;
 constexpr std::int32_t kPrimaryKeyViolation = 335544349;
+// Firebird 3 reports a row that a concurrent transaction erased and committed
+// while this statement was changing it as a plain error with this text.
+constexpr std::int32_t kRandom = 335544382;
+constexpr std::string_view kErasedRecord = "cannot update erased record";
 
 }  // namespace
 
@@ -22,7 +27,9 @@ bool isWriteConflict(const DatabaseError& error) noexcept
 {
     return error.hasCode(kLockConflict) || error.hasCode(kDeadlock) ||
            error.hasCode(kUpdateConflict) || error.hasCode(kUniqueKeyViolation) ||
-           error.hasCode(kPrimaryKeyViolation);
+           error.hasCode(kPrimaryKeyViolation) ||
+           (error.hasCode(kRandom) &&
+            std::string_view(error.what()).find(kErasedRecord) != std::string_view::npos);
 }
 
 void retryWriteConflicts(Transaction& transaction, const std::function<void()>& work,

@@ -9,8 +9,9 @@ class DatabaseError;
 class Transaction;
 
 // Whether another transaction holds the row, or wrote it first: a lock
-// conflict of a nowait transaction, an update conflict, or a key that a
-// concurrent transaction inserted a moment earlier.
+// conflict of a nowait transaction, an update conflict, a row that a
+// concurrent transaction erased while this one was changing it, or a key
+// that a concurrent transaction inserted a moment earlier.
 bool isWriteConflict(const DatabaseError& error) noexcept;
 
 // How long a bookkeeping write waits for a row that another run holds.
