@@ -1,0 +1,84 @@
+#include "common/gui/QtUserMessages.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QString>
+
+namespace rendo::gui {
+namespace {
+
+QMessageBox::Icon iconOf(MessageKind kind)
+{
+    switch (kind) {
+        case MessageKind::Warning:
+            return QMessageBox::Warning;
+        case MessageKind::Error:
+            return QMessageBox::Critical;
+        case MessageKind::Information:
+            return QMessageBox::Information;
+        case MessageKind::Confirmation:
+            return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons buttonsOf(MessageButtons buttons)
+{
+    switch (buttons) {
+        case MessageButtons::Ok:
+            return QMessageBox::Ok;
+        case MessageButtons::OkCancel:
+            return QMessageBox::Ok | QMessageBox::Cancel;
+        case MessageButtons::YesNo:
+            return QMessageBox::Yes | QMessageBox::No;
+        case MessageButtons::Yes:
+            return QMessageBox::Yes;
+    }
+    return QMessageBox::Ok;
+}
+
+MessageResult resultOf(int button)
+{
+    switch (button) {
+        case QMessageBox::Cancel:
+            return MessageResult::Cancel;
+        case QMessageBox::Yes:
+            return MessageResult::Yes;
+        case QMessageBox::No:
+            return MessageResult::No;
+        default:
+            return MessageResult::Ok;
+    }
+}
+
+// The system's texts break lines with a lone "\r".
+QString displayText(std::string_view text)
+{
+    QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return shown;
+}
+
+}  // namespace
+
+QtUserMessages::QtUserMessages(QWidget* parent) : m_parent(parent) {}
+
+MessageResult QtUserMessages::show(MessageKind kind, std::string_view text, MessageButtons buttons,
+                                   std::string_view caption)
+{
+    QWidget* parent = m_parent != nullptr ? m_parent : QApplication::activeWindow();
+    const QString title =
+        caption.empty() ? QApplication::applicationDisplayName()
+                        : QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
+    QMessageBox box(iconOf(kind), title, displayText(text), buttonsOf(buttons), parent);
+    // Cancel and No are the answers that change nothing.
+    if (buttons == MessageButtons::OkCancel) {
+        box.setEscapeButton(QMessageBox::Cancel);
+    } else if (buttons == MessageButtons::YesNo) {
+        box.setEscapeButton(QMessageBox::No);
+    }
+    return resultOf(box.exec());
+}
+
+}  // namespace rendo::gui

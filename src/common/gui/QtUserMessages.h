@@ -1,0 +1,22 @@
+#pragma once
+
+#include "common/UserMessages.h"
+
+class QWidget;
+
+namespace rendo::gui {
+
+// The message interface as message boxes: the kind's icon, the button set,
+// "\r" as line break, the caption (default: the application's title). The
+// boxes are modal over parent (or the active window).
+class QtUserMessages final : public UserMessages {
+public:
+    explicit QtUserMessages(QWidget* parent = nullptr);
+    MessageResult show(MessageKind kind, std::string_view text, MessageButtons buttons,
+                       std::string_view caption) override;
+
+private:
+    QWidget* m_parent;
+};
+
+}  // namespace rendo::gui

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include "common/gui/Fonts.h"
+#include "common/gui/QtUserMessages.h"
+
+namespace rendo::gui {
+namespace {
+
+struct ShownBox {
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+};
+
+// Shows a real box, reads what it shows and presses answer.
+MessageResult showAndAnswer(MessageKind kind, std::string_view text, MessageButtons buttons,
+                            QMessageBox::StandardButton answer, ShownBox& shown)
+{
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        shown.text = box->text();
+        shown.icon = box->icon();
+        shown.buttons = box->standardButtons();
+        box->button(answer)->click();
+    });
+    QtUserMessages messages;
+    return messages.show(kind, text, buttons, "連動ﾃﾞｰﾀの作成");
+}
+
+TEST(QtUserMessagesTest, ShowsTheKindsIconAndButtonsAndAnswersAsNumbered)
+{
+    const struct {
+        const char* name;
+        MessageKind kind;
+        MessageButtons buttons;
+        QMessageBox::StandardButton press;
+        QMessageBox::Icon icon;
+        QMessageBox::StandardButtons shownButtons;
+        MessageResult result;
+    } cases[] = {
+        {"warning", MessageKind::Warning, MessageButtons::Ok, QMessageBox::Ok, QMessageBox::Warning,
+         QMessageBox::Ok, MessageResult::Ok},
+        {"error", MessageKind::Error, MessageButtons::Yes, QMessageBox::Yes, QMessageBox::Critical,
+         QMessageBox::Yes, MessageResult::Yes},
+        {"question", MessageKind::Confirmation, MessageButtons::YesNo, QMessageBox::No,
+         QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, MessageResult::No},
+        {"information", MessageKind::Information, MessageButtons::OkCancel, QMessageBox::Cancel,
+         QMessageBox::Information, QMessageBox::Ok | QMessageBox::Cancel, MessageResult::Cancel},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShownBox shown;
+        EXPECT_EQ(showAndAnswer(c.kind, "一行目\r二行目", c.buttons, c.press, shown), c.result);
+        EXPECT_EQ(shown.text, QStringLiteral("一行目\n二行目"));
+        EXPECT_EQ(shown.icon, c.icon);
+        EXPECT_EQ(shown.buttons, c.shownButtons);
+    }
+}
+
+TEST(FontsTest, WindowsFontsMapToAnInstalledJapaneseFontOfTheSameKind)
+{
+    const struct {
+        const char* windowsFamily;
+        int height;
+        bool fixedPitch;
+    } cases[] = {
+        {"ＭＳ Ｐゴシック", -13, false},
+        {"ＭＳ ゴシック", -12, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.windowsFamily);
+        const QFont font = mappedFont(QString::fromUtf8(c.windowsFamily), c.height);
+        const QFontInfo used(font);
+        EXPECT_TRUE(used.family().startsWith(QStringLiteral("IPA"))) << used.family().toStdString();
+        EXPECT_EQ(font.fixedPitch(), c.fixedPitch);
+        EXPECT_EQ(font.pixelSize(), -c.height);
+    }
+}
+
+}  // namespace
+}  // namespace rendo::gui
