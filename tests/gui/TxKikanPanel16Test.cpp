@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "shell/core/KikanPeriodRules.h"
 #include "shell/gui/TxKikanPanel16.h"
+#include "support/MessageRecorder.h"
 #include "support/ParamName.h"
 
 namespace rendo::gui {
@@ -159,6 +161,29 @@ TEST(TxKikanPanel16Test, SelectedCellsAreDrawnInTheSelectionColours)
     EXPECT_EQ(groundOf(panel, 3), QColor(0xC0, 0xC0, 0xC0));
 }
 
+// The owner's period rules run on mouse-up and the strip shows their result.
+TEST(TxKikanPanel16Test, OwnerRulesApplyOnMouseUp)
+{
+    TxKikanPanel16 panel;
+    setAprilYear(panel);
+    panel.show();
+    test::MessageRecorder messages;
+    QObject::connect(&panel, &TxKikanPanel16::mouseUp, [&panel] {
+        applyKikanMouseUpRules(panel.model(), KikanPeriodContext{"HJ", 0, 1});
+        panel.update();
+    });
+
+    QTest::mousePress(&panel, Qt::LeftButton, Qt::NoModifier, cellCentre(panel, 2));
+    dragTo(panel, 5);
+    QTest::mouseRelease(&panel, Qt::LeftButton, Qt::NoModifier, cellCentre(panel, 5));
+    EXPECT_EQ(panel.Stno(), 0);
+    EXPECT_EQ(panel.Edno(), 7);
+    EXPECT_EQ(groundOf(panel, 0), QColor(0, 0, 0x80));
+    EXPECT_EQ(groundOf(panel, 7), QColor(0, 0, 0x80));
+    EXPECT_NE(groundOf(panel, 8), QColor(0, 0, 0x80));
+    EXPECT_TRUE(messages.shown().empty());
+}
+
 // The strip between two fields, as on a page.
 class TxKikanPanel16KeyTest : public ::testing::Test {
 protected:
@@ -231,6 +256,11 @@ TEST_F(TxKikanPanel16KeyTest, UpGoesBack)
 TEST_F(TxKikanPanel16KeyTest, FocusShowsAGreyGround)
 {
     const QImage focused = panel->grab().toImage();
+    const QString folder = qEnvironmentVariable("RENDO_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) {
+        QDir().mkpath(folder);
+        EXPECT_TRUE(focused.save(folder + "/TxKikanPanel16-focused.png"));
+    }
     EXPECT_EQ(focused.pixelColor(3, 10), QColor(0x80, 0x80, 0x80));
     before->setFocus();
     QApplication::processEvents();
