@@ -69,4 +69,47 @@ QFont mappedFont(const QString& windowsFamily, int height)
     return font;
 }
 
+namespace {
+
+QFont& displayFontSlot()
+{
+    static QFont font = baseFont();
+    return font;
+}
+
+}  // namespace
+
+QFont baseFont()
+{
+    return mappedFont(QStringLiteral("ＭＳ Ｐゴシック"), -13);
+}
+
+QFont displayFont()
+{
+    return displayFontSlot();
+}
+
+void setDisplayFont(const QFont& font)
+{
+    displayFontSlot() = font;
+}
+
+QFont operatorFont(const QString& family, int pointSize, int style)
+{
+    QFont font = baseFont();
+    if (!family.isEmpty()) {
+        if (QFontDatabase::families().contains(family, Qt::CaseInsensitive)) {
+            font.setFamily(family);
+        } else {
+            font = mappedFont(family, -13);
+        }
+    }
+    if (pointSize > 0) {
+        font.setPointSize(pointSize);
+    }
+    font.setBold((style & 1) != 0);
+    font.setItalic((style & 2) != 0);
+    return font;
+}
+
 }  // namespace rendo::gui
