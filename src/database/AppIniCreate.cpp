@@ -5,6 +5,8 @@
 #include "common/ApplicationSettings.h"
 #include "common/ApplicationState.h"
 #include "common/IniFile.h"
+#include "common/StringUtils.h"
+#include "common/TextHelpers.h"
 
 namespace rendo {
 namespace {
@@ -65,6 +67,91 @@ bool writeInitialSettingsFile(std::string* errorText)
     written &= file.writeString(server, settings::kUserKey, state.DbUser);
     writePassword(file, server, state.DbPassword);
 
+    if (!written) {
+        if (errorText != nullptr) {
+            *errorText = "設定値に書き込めない文字が含まれています。";
+        }
+        return false;
+    }
+    if (!file.flush()) {
+        if (errorText != nullptr) {
+            *errorText = file.errorString();
+        }
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+std::string_view sectionOf(ConnectionKind kind)
+{
+    return kind == ConnectionKind::Client ? settings::kServerSection : settings::kLocalSection;
+}
+
+bool blank(const std::string& text)
+{
+    return TrimAll(text).empty();
+}
+
+}  // namespace
+
+bool readConnectionSettings(ConnectionKind kind, ConnectionSettings& settings)
+{
+    const IniFile file(ApplicationState().AppIniFile);
+    if (file.hasReadError()) {
+        return false;
+    }
+    const std::string_view section = sectionOf(kind);
+    settings.hostName = file.readString(section, "HOSTNAME", "");
+    settings.goGlobal = file.readString(section, "GOGLOBAL", "NO") == "YES";
+    settings.groupMode = file.readString(section, "GROUP", "NO") == "YES";
+    settings.systemDir = file.readString(section, "SYSDIR", "");
+    settings.dbUser = readDbUser(file, section);
+    settings.dbPassword = readDbPassword(file, section);
+    return true;
+}
+
+std::string checkConnectionSettings(ConnectionKind kind, const ConnectionSettings& settings)
+{
+    if (kind == ConnectionKind::Client && blank(settings.hostName)) {
+        return "コンピュータ名が指定されていません。\r入力してください。";
+    }
+    if (blank(settings.dbUser)) {
+        return "データベースのユーザーが指定されていません。\r入力してください。";
+    }
+    if (blank(settings.dbPassword)) {
+        return "データベースのパスワードが指定されていません。\r入力してください。";
+    }
+    return {};
+}
+
+bool writeConnectionSettings(ConnectionKind kind, const ConnectionSettings& settings,
+                             std::string* errorText)
+{
+    TSystemDef& state = ApplicationState();
+    state.HostName = kind == ConnectionKind::Client ? asciiLower(TrimAll(settings.hostName)) : "";
+    // Linux folders tell letter case: the folder stays as entered.
+    state.SystemDir = settings.systemDir;
+    state.DbUser = asciiUpper(settings.dbUser);
+    state.DbPassword = asciiLower(settings.dbPassword);
+    state.GoGlobal = false;
+
+    IniFile file(state.AppIniFile);
+    if (file.hasReadError()) {
+        if (errorText != nullptr) {
+            *errorText = file.errorString();
+        }
+        return false;
+    }
+    const std::string_view section = sectionOf(kind);
+    bool written = true;
+    written &= file.writeString(section, "HOSTNAME", state.HostName);
+    written &= file.writeString(section, "GOGLOBAL", yesNo(state.GoGlobal));
+    written &= file.writeString(section, "GROUP", yesNo(settings.groupMode));
+    written &= file.writeString(section, "SYSDIR", state.SystemDir);
+    written &= file.writeString(section, settings::kUserKey, state.DbUser);
+    writePassword(file, section, state.DbPassword);
     if (!written) {
         if (errorText != nullptr) {
             *errorText = "設定値に書き込めない文字が含まれています。";

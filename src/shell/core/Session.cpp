@@ -22,6 +22,7 @@ bool Session::logOn(ConnectionKind kind, std::string_view operatorCode, std::str
                     LogonMessageStyle style)
 {
     const LogonResult result = checkLogon(m_module, kind, operatorCode, password);
+    m_lastLogonOutcome = result.outcome;
     if (result.outcome == LogonOutcome::Success) {
         m_loggedOn = true;
         return true;
