@@ -1,8 +1,12 @@
 #include "common/gui/QtUserMessages.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
 #include <QString>
+#include <algorithm>
 
 namespace rendo::gui {
 namespace {
@@ -60,6 +64,40 @@ QString displayText(std::string_view text)
     return shown;
 }
 
+// Without a loaded translation the buttons would read "Yes" and "No".
+void japaneseCaptions(QMessageBox& box)
+{
+    const struct {
+        QMessageBox::StandardButton button;
+        const char* caption;
+    } captions[] = {
+        {QMessageBox::Ok, "OK"},
+        {QMessageBox::Cancel, "キャンセル"},
+        {QMessageBox::Yes, "はい(&Y)"},
+        {QMessageBox::No, "いいえ(&N)"},
+    };
+    for (const auto& c : captions) {
+        if (QAbstractButton* button = box.button(c.button)) {
+            button->setText(QString::fromUtf8(c.caption));
+        }
+    }
+}
+
+// The system breaks its lines itself: a line is not wrapped again.
+void keepLinesWhole(QMessageBox& box)
+{
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (label == nullptr) {
+        return;
+    }
+    const QFontMetrics metrics(label->font());
+    int widest = 0;
+    for (const QString& line : box.text().split(QLatin1Char('\n'))) {
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    }
+    label->setMinimumWidth(widest + metrics.averageCharWidth());
+}
+
 }  // namespace
 
 QtUserMessages::QtUserMessages(QWidget* parent) : m_parent(parent) {}
@@ -78,6 +116,8 @@ MessageResult QtUserMessages::show(MessageKind kind, std::string_view text, Mess
     } else if (buttons == MessageButtons::YesNo) {
         box.setEscapeButton(QMessageBox::No);
     }
+    japaneseCaptions(box);
+    keepLinesWhole(box);
     return resultOf(box.exec());
 }
 
