@@ -207,6 +207,8 @@ TEST_F(LogonBoxTest, StoppedServerShowsTheClientHelp)
               "して下さい。\r"
               "３）Windowsファイヤーウォール(市販のセキュリティソフト含む)が有効の場合は、"
               "このアプリケーションがサーバーと通信できる状態か確認して下さい。");
+    EXPECT_EQ(messages.shown()[0].kind, MessageKind::Information);
+    EXPECT_TRUE(messages.shown()[0].framed);
     EXPECT_TRUE(m_box->isVisible());
     EXPECT_FALSE(m_session->loggedOn());
 }

@@ -13,6 +13,7 @@
 
 #include "common/gui/Fonts.h"
 #include "common/gui/QtUserMessages.h"
+#include "common/gui/TMessageBox2.h"
 
 namespace rendo::gui {
 namespace {
@@ -93,6 +94,29 @@ TEST(QtUserMessagesTest, ButtonsReadJapaneseAndTheSystemsLinesAreNotWrappedAgain
     EXPECT_EQ(shown.captions,
               (QStringList{QStringLiteral("いいえ(&N)"), QStringLiteral("はい(&Y)")}));
     EXPECT_GE(shown.labelMinimumWidth, shown.widestLine);
+}
+
+TEST(QtUserMessagesTest, FramedMessagesShowOneLineEachInTheFrameworksBox)
+{
+    QStringList lines;
+    QString caption;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<TMessageBox2*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        caption = box->windowTitle();
+        for (int k = 0; k < 10; ++k) {
+            lines << box->line(k)->text();
+        }
+        box->button(1)->click();
+    });
+    QtUserMessages messages;
+    EXPECT_EQ(messages.showFramed(MessageKind::Confirmation, "一行目\r二行目\r三行目",
+                                  MessageButtons::YesNo, {}),
+              MessageResult::No);
+    EXPECT_EQ(caption, QStringLiteral("確認"));
+    ASSERT_EQ(lines.size(), 10);
+    EXPECT_EQ(lines.mid(0, 4), (QStringList{QStringLiteral("一行目"), QStringLiteral("二行目"),
+                                            QStringLiteral("三行目"), QString()}));
 }
 
 TEST(FontsTest, WindowsFontsMapToAnInstalledJapaneseFontOfTheSameKind)

@@ -6,7 +6,10 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 #include <algorithm>
+
+#include "common/gui/TMessageBox2.h"
 
 namespace rendo::gui {
 namespace {
@@ -119,6 +122,47 @@ MessageResult QtUserMessages::show(MessageKind kind, std::string_view text, Mess
     japaneseCaptions(box);
     keepLinesWhole(box);
     return resultOf(box.exec());
+}
+
+MessageResult QtUserMessages::showFramed(MessageKind kind, std::string_view text,
+                                         MessageButtons buttons, std::string_view caption)
+{
+    TMessage2InfoRec record;
+    InitMessage2InfoRec(static_cast<int>(kind), record);
+    if (!caption.empty()) {
+        record.Caption = QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
+    }
+    switch (buttons) {
+        case MessageButtons::Ok:
+            record.Buttons = message2::Ok;
+            break;
+        case MessageButtons::OkCancel:
+            record.Buttons = message2::Ok | message2::Cancel;
+            break;
+        case MessageButtons::YesNo:
+            record.Buttons = message2::Yes | message2::No;
+            break;
+        case MessageButtons::Yes:
+            record.Buttons = message2::Yes;
+            break;
+    }
+    const QStringList lines = displayText(text).split(QLatin1Char('\n'));
+    for (qsizetype k = 0; k < lines.size() && k < static_cast<qsizetype>(record.Lines.size());
+         ++k) {
+        record.Lines[static_cast<std::size_t>(k)].Text = lines[k];
+    }
+    TMessageBox2 box(m_parent != nullptr ? m_parent : QApplication::activeWindow());
+    box.apply(record);
+    switch (box.exec()) {
+        case 1:
+            return MessageResult::Ok;
+        case 6:
+            return MessageResult::Yes;
+        case 7:
+            return MessageResult::No;
+        default:
+            return MessageResult::Cancel;
+    }
 }
 
 }  // namespace rendo::gui

@@ -171,10 +171,8 @@ void TLogonBox::okClicked()
 {
     const ConnectionKind kind =
         m_client->isChecked() ? ConnectionKind::Client : ConnectionKind::StandAlone;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool loggedOn =
         m_session.logOn(kind, m_opCode->text().toStdString(), m_password->text().toStdString());
-    QApplication::restoreOverrideCursor();
     if (loggedOn) {
         accept();
         return;

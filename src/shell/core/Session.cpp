@@ -33,7 +33,12 @@ bool Session::logOn(ConnectionKind kind, std::string_view operatorCode, std::str
     }
     // A failure during the check has been reported already.
     if (!text.empty()) {
-        showMessage(MessageKind::Error, text);
+        if (result.outcome == LogonOutcome::ConnectFailed && style == LogonMessageStyle::Dialog) {
+            // A window shows the reasons line by line in the framework's box.
+            showFramedMessage(MessageKind::Information, text);
+        } else {
+            showMessage(MessageKind::Error, text);
+        }
     }
     disconnectSystem();
     return false;
