@@ -10,10 +10,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include "common/gui/Fonts.h"
 #include "common/gui/TBSDI.h"
 #include "common/gui/TMessageBox.h"
 #include "common/gui/TMessageBox2.h"
 #include "common/gui/WindowHelpers.h"
+#include "database/ConnectedDataInfo.h"
 #include "support/MessageRecorder.h"
 
 namespace rendo::gui {
@@ -308,6 +310,105 @@ TEST(BaseDialogTest, HintsEscAndFailedInitialisation)
     QTest::keyRelease(&dialog, Qt::Key_Escape);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.lastKeyReleased(), Qt::Key_Escape);
+}
+
+TEST(BaseDialogTest, TheOperatorsFontScalesHandPlacedControls)
+{
+    const struct {
+        const char* name;
+        int points;
+        int percent;
+    } cases[] = {{"SameSize", 10, 100}, {"Larger", 12, 120}, {"Smaller", 8, 80}};
+    class Dialog : public TBSDI {
+    public:
+        Dialog()
+        {
+            edit = new QLineEdit(this);
+            edit->setGeometry(10, 20, 100, 30);
+            setFixedSize(200, 100);
+            setInitOk(true);
+        }
+        QLineEdit* edit;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFont font = baseFont();
+        font.setPointSize(c.points);
+        setDisplayFont(font);
+        EXPECT_EQ(fontScalePercent(baseFont(), font), c.percent);
+        Dialog dialog;
+        dialog.show();
+        EXPECT_EQ(dialog.edit->geometry(), QRect(10 * c.percent / 100, 20 * c.percent / 100,
+                                                 100 * c.percent / 100, 30 * c.percent / 100));
+        EXPECT_EQ(dialog.size(), QSize(2 * c.percent, c.percent));
+        EXPECT_EQ(dialog.font().pointSize(), c.points);
+        dialog.close();
+    }
+    setDisplayFont(baseFont());
+}
+
+TEST(BaseDialogTest, MedicalCorporationsCallTheirBranchesFacilities)
+{
+    const struct {
+        const char* text;
+        const char* worded;
+    } cases[] = {
+        {"本・支店別に集計", "施設別に集計"},
+        {"支店コード", "施設コード"},
+        {"部門", "部門"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(medicalWording(QString::fromUtf8(c.text)), QString::fromUtf8(c.worded));
+    }
+
+    class Dialog : public TBSDI {
+    public:
+        Dialog()
+        {
+            label = new QLabel(QStringLiteral("本・支店"), this);
+            setInitOk(true);
+        }
+        QLabel* label;
+    };
+    ConnectedDataInfo().IsMedicalCorp = true;
+    Dialog medical;
+    medical.show();
+    ConnectedDataInfo().IsMedicalCorp = false;
+    EXPECT_EQ(medical.label->text(), QStringLiteral("施設"));
+    Dialog company;
+    company.show();
+    EXPECT_EQ(company.label->text(), QStringLiteral("本・支店"));
+}
+
+TEST(BaseDialogTest, TheFocusedControlsHintShowsInTheHintMemo)
+{
+    class Dialog : public TBSDI {
+    public:
+        Dialog()
+        {
+            first = new QLineEdit(this);
+            first->setToolTip(QStringLiteral("コード|コードを入力します。"));
+            second = new QLineEdit(this);
+            second->setGeometry(0, 30, 100, 22);
+            second->setToolTip(QStringLiteral("名称を入力します。"));
+            memo = new QPlainTextEdit(this);
+            memo->setGeometry(0, 60, 200, 40);
+            memo->setFocusPolicy(Qt::NoFocus);
+            setHintArea(memo);
+            setInitOk(true);
+        }
+        QLineEdit* first;
+        QLineEdit* second;
+        QPlainTextEdit* memo;
+    };
+    Dialog dialog;
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    dialog.second->setFocus();
+    EXPECT_EQ(dialog.memo->toPlainText(), QStringLiteral("名称を入力します。"));
+    dialog.first->setFocus();
+    EXPECT_EQ(dialog.memo->toPlainText(), QStringLiteral("コードを入力します。"));
 }
 
 }  // namespace

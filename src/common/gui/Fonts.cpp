@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "database/OperatorSettings.h"
+
 namespace rendo::gui {
 namespace {
 
@@ -110,6 +112,17 @@ QFont operatorFont(const QString& family, int pointSize, int style)
     font.setBold((style & 1) != 0);
     font.setItalic((style & 2) != 0);
     return font;
+}
+
+void applyOperatorFont()
+{
+    const TSysDefRec& settings = sysDefSettings();
+    if (settings.FontName.empty()) {
+        setDisplayFont(baseFont());
+        return;
+    }
+    setDisplayFont(operatorFont(QString::fromStdString(settings.FontName),
+                                settings.value("FontSize"), settings.value("FontStyle")));
 }
 
 }  // namespace rendo::gui

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QShowEvent>
@@ -11,8 +13,17 @@
 #include "common/UserMessages.h"
 #include "common/gui/Fonts.h"
 #include "common/gui/WindowHelpers.h"
+#include "database/ConnectedDataInfo.h"
 
 namespace rendo::gui {
+
+QString medicalWording(const QString& text)
+{
+    QString worded = text;
+    worded.replace(QStringLiteral("本・支店"), QStringLiteral("施設"));
+    worded.replace(QStringLiteral("支店"), QStringLiteral("施設"));
+    return worded;
+}
 
 QString hintText(const QString& hint)
 {
@@ -58,17 +69,50 @@ void TBSDI::ApplyGridColors(QAbstractItemView* grid, int mode)
     grid->setPalette(palette);
 }
 
+namespace {
+
+int fontPoints(const QFont& font)
+{
+    return font.pixelSize() > 0 ? qRound(font.pixelSize() * 72.0 / 96.0)
+                                : qRound(font.pointSizeF());
+}
+
+}  // namespace
+
+int fontScalePercent(const QFont& base, const QFont& display)
+{
+    const int basePoints = fontPoints(base);
+    return basePoints > 0 ? qRound(100.0 * fontPoints(display) / basePoints) : 100;
+}
+
 void TBSDI::firstShow()
 {
-    const QFont display = displayFont();
-    const QFont base = baseFont();
-    const qreal baseSize = base.pixelSize() > 0 ? base.pixelSize() : base.pointSizeF();
-    const qreal displaySize =
-        display.pixelSize() > 0 ? display.pixelSize() : display.pointSizeF() * 96.0 / 72.0;
-    const qreal ratio = baseSize > 0 ? displaySize / baseSize : 1.0;
-    setFont(display);
-    if (qRound(ratio * 100) != 100) {
-        resize(qRound(width() * ratio), qRound(height() * ratio));
+    const int percent = fontScalePercent(baseFont(), displayFont());
+    setFont(displayFont());
+    if (ConnectedDataInfo().IsMedicalCorp) {
+        for (QLabel* label : findChildren<QLabel*>()) {
+            label->setText(medicalWording(label->text()));
+        }
+    }
+    if (percent == 100) {
+        return;
+    }
+    const auto scale = [percent](int value) { return qRound(value * percent / 100.0); };
+    // Controls placed by hand keep their design proportions; laid-out ones
+    // follow their layout.
+    for (QWidget* child : findChildren<QWidget*>()) {
+        const QWidget* parent = child->parentWidget();
+        if (child->isWindow() || parent == nullptr || parent->layout() != nullptr) {
+            continue;
+        }
+        const QRect design = child->geometry();
+        child->setGeometry(scale(design.x()), scale(design.y()), scale(design.width()),
+                           scale(design.height()));
+    }
+    if (minimumSize() == maximumSize()) {
+        setFixedSize(scale(width()), scale(height()));
+    } else {
+        resize(scale(width()), scale(height()));
     }
 }
 

@@ -55,4 +55,11 @@ private:
 // "|", else the whole hint.
 QString hintText(const QString& hint);
 
+// A label's text for a medical corporation, whose branches are facilities.
+QString medicalWording(const QString& text);
+
+// The display font's size against the base font's, in percent of the points
+// a window shows.
+int fontScalePercent(const QFont& base, const QFont& display);
+
 }  // namespace rendo::gui
