@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -132,6 +133,29 @@ TEST_F(LogonBoxTest, EditsTakeOnlyWhatTheyMayHold)
     EXPECT_EQ(m_box->txtPassword()->text().size(), 16);
     EXPECT_EQ(m_box->txtPassword()->echoMode(), QLineEdit::Password);
     EXPECT_FALSE(m_box->txtGroupID()->isVisibleTo(m_box.get()));
+}
+
+TEST_F(LogonBoxTest, CancelEscAndCloseEndWithoutALogon)
+{
+    const struct {
+        const char* name;
+        std::function<void(TLogonBox&)> leave;
+    } cases[] = {
+        {"Cancel", [](TLogonBox& box) { QTest::mouseClick(box.CancelBtn(), Qt::LeftButton); }},
+        {"Esc", [](TLogonBox& box) { QTest::keyClick(box.txtOpCode(), Qt::Key_Escape); }},
+        {"Close", [](TLogonBox& box) { box.close(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TLogonBox box(*m_session);
+        box.show();
+        QTest::keyClicks(box.txtOpCode(), QStringLiteral("10"));
+        c.leave(box);
+        EXPECT_FALSE(box.isVisible());
+        EXPECT_EQ(box.result(), 2);
+        EXPECT_FALSE(m_session->loggedOn());
+    }
+    EXPECT_TRUE(messages.shown().empty());
 }
 
 TEST_F(LogonBoxTest, KeysTypedBeforeTheDialogShowsDoNotReachIt)

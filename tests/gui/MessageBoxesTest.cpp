@@ -7,8 +7,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 
 #include "common/gui/Fonts.h"
 #include "common/gui/TBSDI.h"
@@ -409,6 +411,46 @@ TEST(BaseDialogTest, TheFocusedControlsHintShowsInTheHintMemo)
     EXPECT_EQ(dialog.memo->toPlainText(), QStringLiteral("名称を入力します。"));
     dialog.first->setFocus();
     EXPECT_EQ(dialog.memo->toPlainText(), QStringLiteral("コードを入力します。"));
+}
+
+TEST(BaseDialogTest, PlacedOverTheMainFormOrTheScreenInsideTheWorkArea)
+{
+    class Dialog : public TBSDI {
+    public:
+        explicit Dialog(QWidget* parent) : TBSDI(parent)
+        {
+            setFixedSize(300, 200);
+            setInitOk(true);
+        }
+    };
+    QWidget main;
+    main.setGeometry(100, 80, 500, 400);
+    main.show();
+    Dialog dialog(&main);
+    dialog.PlaceDialog(2);
+    const QRect frame = dialog.frameGeometry();
+    const QRect mainFrame = main.frameGeometry();
+    EXPECT_EQ(frame.left(), mainFrame.left() + (mainFrame.width() - frame.width()) / 2);
+    EXPECT_EQ(frame.top(), mainFrame.top() + (mainFrame.height() - frame.height()) / 2);
+
+    dialog.PlaceDialog(0);
+    EXPECT_LE(std::abs(dialog.frameGeometry().center().x() - workArea(&dialog).center().x()), 1);
+
+    // A main form at the screen's edge would push the dialog off it.
+    main.move(workArea(&main).right() - 100, 0);
+    dialog.PlaceDialog(2);
+    EXPECT_LE(dialog.frameGeometry().right(), workArea(&dialog).right());
+    EXPECT_GE(dialog.frameGeometry().top(), workArea(&dialog).top());
+}
+
+TEST(BaseDialogTest, GridColoursDifferBetweenNormalAndReadOnly)
+{
+    QTableView normal;
+    QTableView readOnly;
+    TBSDI::ApplyGridColors(&normal, 1);
+    TBSDI::ApplyGridColors(&readOnly, 0);
+    EXPECT_EQ(normal.palette().color(QPalette::Base), QColor(Qt::white));
+    EXPECT_NE(readOnly.palette().color(QPalette::Base), normal.palette().color(QPalette::Base));
 }
 
 }  // namespace

@@ -27,6 +27,8 @@ public:
     ~TLogonBox() override;
 
     bool initOk() const { return m_initOk; }
+    // Esc and the window's close button answer as Cancel does.
+    void reject() override { done(2); }
 
     QLineEdit* txtOpCode() const { return m_opCode; }
     QLineEdit* txtPassword() const { return m_password; }
