@@ -142,6 +142,13 @@ TEST_F(SelectionScreenshotsTest, MessageBoxes)
          "か？"},
     };
     QtUserMessages messages;
+    saveModal("message-box2-logon-help", [&] {
+        messages.showFramed(MessageKind::Information,
+                            "ログイン処理に失敗しました。以下の理由が考えられます。\r"
+                            "１）データファイルが見つからない。\r"
+                            "２）別のプロセスがデータファイルを使用中。",
+                            MessageButtons::Ok, {});
+    });
     for (const auto& k : kinds) {
         saveModal(k.name, [&] { messages.show(k.kind, k.text, k.buttons, "連動ﾃﾞｰﾀの作成"); });
     }
