@@ -52,6 +52,12 @@ MessageResult showMessage(MessageKind kind, std::string_view text, MessageButton
     return userMessages().show(kind, text, buttons, caption);
 }
 
+MessageResult showFramedMessage(MessageKind kind, std::string_view text, MessageButtons buttons,
+                                std::string_view caption)
+{
+    return userMessages().showFramed(kind, text, buttons, caption);
+}
+
 std::string StandardErrorMessages::terminalText(std::string_view text)
 {
     std::string result;

@@ -22,6 +22,13 @@ public:
     virtual ~UserMessages() = default;
     virtual MessageResult show(MessageKind kind, std::string_view text, MessageButtons buttons,
                                std::string_view caption) = 0;
+    // A message of several lines that a window shows in the framework's own
+    // line-by-line message box; elsewhere it is an ordinary message.
+    virtual MessageResult showFramed(MessageKind kind, std::string_view text,
+                                     MessageButtons buttons, std::string_view caption)
+    {
+        return show(kind, text, buttons, caption);
+    }
 };
 
 // The process's message sink. Until one is installed, messages go to
@@ -34,6 +41,10 @@ UserMessages* setUserMessages(UserMessages* sink);
 MessageResult showMessage(MessageKind kind, std::string_view text,
                           MessageButtons buttons = MessageButtons::Ok,
                           std::string_view caption = {});
+
+MessageResult showFramedMessage(MessageKind kind, std::string_view text,
+                                MessageButtons buttons = MessageButtons::Ok,
+                                std::string_view caption = {});
 
 // Writes messages to standard error, one "\r" as one line break. A program
 // without windows cannot ask: OK+Cancel answers Cancel and Yes+No answers

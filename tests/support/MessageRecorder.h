@@ -18,6 +18,8 @@ public:
         std::string text;
         MessageButtons buttons;
         std::string caption;
+        // Asked for the framework's line-by-line box.
+        bool framed = false;
     };
 
     MessageRecorder() : m_previous(setUserMessages(this)) {}
@@ -45,6 +47,14 @@ public:
             default:
                 return MessageResult::Ok;
         }
+    }
+
+    MessageResult showFramed(MessageKind kind, std::string_view text, MessageButtons buttons,
+                             std::string_view caption) override
+    {
+        const MessageResult result = show(kind, text, buttons, caption);
+        m_shown.back().framed = true;
+        return result;
     }
 
 private:

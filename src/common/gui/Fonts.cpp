@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "database/OperatorSettings.h"
+
 namespace rendo::gui {
 namespace {
 
@@ -67,6 +69,60 @@ QFont mappedFont(const QString& windowsFamily, int height)
     }
     font.setPixelSize(std::max(1, qRound(pixels * scale)));
     return font;
+}
+
+namespace {
+
+QFont& displayFontSlot()
+{
+    static QFont font = baseFont();
+    return font;
+}
+
+}  // namespace
+
+QFont baseFont()
+{
+    return mappedFont(QStringLiteral("ＭＳ Ｐゴシック"), -13);
+}
+
+QFont displayFont()
+{
+    return displayFontSlot();
+}
+
+void setDisplayFont(const QFont& font)
+{
+    displayFontSlot() = font;
+}
+
+QFont operatorFont(const QString& family, int pointSize, int style)
+{
+    QFont font = baseFont();
+    if (!family.isEmpty()) {
+        if (QFontDatabase::families().contains(family, Qt::CaseInsensitive)) {
+            font.setFamily(family);
+        } else {
+            font = mappedFont(family, -13);
+        }
+    }
+    if (pointSize > 0) {
+        font.setPointSize(pointSize);
+    }
+    font.setBold((style & 1) != 0);
+    font.setItalic((style & 2) != 0);
+    return font;
+}
+
+void applyOperatorFont()
+{
+    const TSysDefRec& settings = sysDefSettings();
+    if (settings.FontName.empty()) {
+        setDisplayFont(baseFont());
+        return;
+    }
+    setDisplayFont(operatorFont(QString::fromStdString(settings.FontName),
+                                settings.value("FontSize"), settings.value("FontStyle")));
 }
 
 }  // namespace rendo::gui

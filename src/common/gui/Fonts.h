@@ -12,4 +12,18 @@ namespace rendo::gui {
 // scaled to the screen's resolution.
 QFont mappedFont(const QString& windowsFamily, int height);
 
+// The program-wide fonts of the dialogs: the base font they are designed
+// for ("ＭＳ Ｐゴシック" at 13 px) and the display font the operator chose,
+// which starts as the base font.
+QFont baseFont();
+QFont displayFont();
+void setDisplayFont(const QFont& font);
+// The operator's screen font: an installed family keeps its name, a Windows
+// one is mapped; pointSize 0 keeps the base size; style 1 bold, 2 italic,
+// 3 both.
+QFont operatorFont(const QString& family, int pointSize, int style);
+// Makes the logged-on operator's screen font (FontName, FontSize, FontStyle of
+// the loaded settings) the display font; without a font name the base font.
+void applyOperatorFont();
+
 }  // namespace rendo::gui

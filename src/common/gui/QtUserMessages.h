@@ -14,6 +14,9 @@ public:
     explicit QtUserMessages(QWidget* parent = nullptr);
     MessageResult show(MessageKind kind, std::string_view text, MessageButtons buttons,
                        std::string_view caption) override;
+    // TMessageBox2 with one line per "\r"-separated line (ten at most).
+    MessageResult showFramed(MessageKind kind, std::string_view text, MessageButtons buttons,
+                             std::string_view caption) override;
 
 private:
     QWidget* m_parent;

@@ -22,6 +22,7 @@ bool Session::logOn(ConnectionKind kind, std::string_view operatorCode, std::str
                     LogonMessageStyle style)
 {
     const LogonResult result = checkLogon(m_module, kind, operatorCode, password);
+    m_lastLogonOutcome = result.outcome;
     if (result.outcome == LogonOutcome::Success) {
         m_loggedOn = true;
         return true;
@@ -32,7 +33,12 @@ bool Session::logOn(ConnectionKind kind, std::string_view operatorCode, std::str
     }
     // A failure during the check has been reported already.
     if (!text.empty()) {
-        showMessage(MessageKind::Error, text);
+        if (result.outcome == LogonOutcome::ConnectFailed && style == LogonMessageStyle::Dialog) {
+            // A window shows the reasons line by line in the framework's box.
+            showFramedMessage(MessageKind::Information, text);
+        } else {
+            showMessage(MessageKind::Error, text);
+        }
     }
     disconnectSystem();
     return false;

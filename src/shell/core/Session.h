@@ -38,6 +38,9 @@ public:
     TDM& module() { return m_module; }
     bool loggedOn() const { return m_loggedOn; }
     bool dataConnected() const { return m_dataConnected; }
+    // How the last logOn ended: the logon dialog moves the focus on a wrong
+    // code and closes on a failure of the check itself.
+    LogonOutcome lastLogonOutcome() const { return m_lastLogonOutcome; }
 
     // Checks the logon of the operator on the settings of kind and shows
     // the outcome's message, worded for a dialog or a command, on a refusal.
@@ -68,6 +71,7 @@ private:
     TDM& m_module;
     bool m_loggedOn = false;
     bool m_dataConnected = false;
+    LogonOutcome m_lastLogonOutcome = LogonOutcome::Failed;
 };
 
 }  // namespace rendo

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QRect>
+
+class QWidget;
+
+namespace rendo::gui {
+
+// Drops the mouse and key input still queued for window and its children, so
+// that clicks and keys typed ahead of a dialog do not reach it.
+void flushInputMessages(QWidget* window);
+
+// The desktop work area of the screen the widget is on (the primary screen
+// when it has none).
+QRect workArea(const QWidget* widget);
+
+// Moves a window of the given frame into area: left and top not below the
+// area's, right and bottom not beyond it.
+QRect keptInside(const QRect& frame, const QRect& area);
+
+// Centres dialog over mainForm (mode 2 with a visible main form) or else on
+// the screen, kept inside the work area.
+void placeDialog(QWidget* dialog, int mode, const QWidget* mainForm);
+
+}  // namespace rendo::gui
