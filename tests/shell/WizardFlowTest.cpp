@@ -5,7 +5,11 @@
 #include <variant>
 #include <vector>
 
+#include "common/ApplicationState.h"
+#include "common/Date.h"
+#include "database/ConnectedDataInfo.h"
 #include "shell/core/CallerArguments.h"
+#include "shell/core/DataInfoLines.h"
 #include "shell/core/ProcessHook.h"
 #include "shell/core/WizardFlow.h"
 #include "shell/core/WizardNavigation.h"
@@ -301,6 +305,51 @@ TEST(ProcessHookTest, AnUnknownNameShowsTheInterfaceMessage)
               "処理を起動するためのインターフェースが実装されていません。\r"
               "ライブラリのロードに失敗した可能性があります。");
 }
+
+struct DataInfoCase {
+    std::string name;
+    std::int32_t dataType;
+    std::string dataTypeName;
+    std::string codeTypeName;
+    std::vector<std::pair<std::string, std::string>> lines;
+};
+
+class DataInfoLinesTest : public ::testing::TestWithParam<DataInfoCase> {};
+
+TEST_P(DataInfoLinesTest, NameTheKindAndThePeriod)
+{
+    const DataInfoCase& c = GetParam();
+    ConnectedDataInfoRec info;
+    info.DATATYPE = c.dataType;
+    info.DataTypeName = c.dataTypeName;
+    info.CodeTypeName = c.codeTypeName;
+    info.SHOUGOU = "東西商会";
+    info.NENDO = 12;
+    info.KISHU = *Date::fromYmd(2016, 4, 1);
+    info.KIMATU = *Date::fromYmd(2017, 3, 31);
+    ApplicationState().EraDisplay = 0;
+    EXPECT_EQ(dataInfoLines(info), c.lines);
+}
+
+using Lines = std::vector<std::pair<std::string, std::string>>;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DataInfoLinesTest,
+    ::testing::Values(DataInfoCase{"Corporation", 1, "法人", "法人",
+                                   Lines{{"データ区分", "法人"},
+                                         {"会社名", "東西商会"},
+                                         {"会計年度", "12期"},
+                                         {"会計期間", "2016/04/01 ～ 2017/03/31"}}},
+                      DataInfoCase{"IndividualWithCodeKind", 2, "個人", "個人／不動産",
+                                   Lines{{"データ区分", "個人／不動産"},
+                                         {"データ名", "東西商会"},
+                                         {"会計年度", "12期"},
+                                         {"会計期間", "2016/04/01 ～ 2017/03/31"}}},
+                      DataInfoCase{"MedicalCorporation", 3, "医療法人", "医療法人",
+                                   Lines{{"データ区分", "医療法人"},
+                                         {"会計年度", "12期"},
+                                         {"会計期間", "2016/04/01 ～ 2017/03/31"}}}),
+    test::ParamName());
 
 }  // namespace
 }  // namespace rendo

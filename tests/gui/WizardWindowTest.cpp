@@ -1,0 +1,362 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeWidget>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/ApplicationState.h"
+#include "database/TDM.h"
+#include "platform/Paths.h"
+#include "shell/core/Session.h"
+#include "shell/core/StartUpChecks.h"
+#include "shell/gui/TForm1.h"
+#include "shell/gui/TxAnimeProgressDialog.h"
+#include "shell/gui/TxWizard.h"
+#include "support/MessageRecorder.h"
+#include "support/ParamName.h"
+#include "support/ScopedEnvironment.h"
+#include "support/ShellTestSupport.h"
+#include "support/TemporaryFolder.h"
+
+namespace rendo::gui {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kNoData =
+    "会計データの選択が行われていません。\r「データ選択を開く」ボタンを押して選択して下さい。";
+const std::string kNoFile =
+    "中間ﾌｧｲﾙが指定されていません。\r指定してから[次へ]をｸﾘｯｸしてください。\r";
+const std::string kRoot =
+    "ｼｽﾃﾑﾄﾞﾗｲﾌﾞ(/)直下にﾌｧｲﾙは指定できません。\r"
+    "別のﾄﾞﾗｲﾌﾞまたはﾌｫﾙﾀﾞを指定してから[次へ]をｸﾘｯｸしてください。\r";
+const std::string kCancel =
+    "[キャンセル]ボタンが押されました。\r連動データの作成ウィザードを終了してもよろしいですか？\r";
+
+// Writes the widget as a picture when RENDO_SCREENSHOT_DIR names a folder.
+void screenshot(QWidget& widget, const char* name)
+{
+    const QByteArray folder = qgetenv("RENDO_SCREENSHOT_DIR");
+    if (folder.isEmpty()) {
+        return;
+    }
+    fs::create_directories(folder.toStdString());
+    widget.grab().save(QString::fromUtf8(folder) + "/wizard-" + name + ".png");
+}
+
+// The wizard on a stand-alone sample installation: data set 1 an ordinary
+// company, data set 2 of data version 7.9.0 is not in this site.
+class WizardWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_folder = std::make_unique<test::TemporaryFolder>();
+        s_site = std::make_unique<test::SampleSite>(s_folder->path() / "site", 1, 3);
+    }
+    static void TearDownTestSuite()
+    {
+        s_site.reset();
+        s_folder.reset();
+    }
+
+    void SetUp() override
+    {
+        for (const auto& [name, value] : s_site->environment()) {
+            m_environment.set(name, value);
+        }
+        ApplicationState() = TSystemDef{};
+        ASSERT_TRUE(loadProfile(platform::executablePath()));
+        m_work = s_folder->path() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::create_directories(m_work);
+    }
+    void TearDown() override
+    {
+        m_form.reset();
+        freeDM();
+        ApplicationState() = TSystemDef{};
+    }
+
+    // Creates, starts and shows the wizard and logs operator 10 on.
+    void start(const CallerArguments& caller = {})
+    {
+        m_form = std::make_unique<TForm1>(caller, [](QWidget*, Session& session) {
+            return session.logOn(ConnectionKind::StandAlone, "10", "admin");
+        });
+        ASSERT_TRUE(m_form->created());
+        ASSERT_TRUE(m_form->StartApplication());
+        QSignalSpy logon(m_form.get(), &TForm1::logonFinished);
+        m_form->show();
+        m_form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_form.get()));
+        ASSERT_TRUE(logon.size() == 1 || logon.wait(10000));
+        ASSERT_TRUE(logon.front().front().toBool());
+        ASSERT_TRUE(m_form->loggedOn());
+    }
+
+    template <typename Widget>
+    Widget& child(const char* name)
+    {
+        auto* found = m_form->findChild<Widget*>(name);
+        EXPECT_NE(found, nullptr) << name;
+        return *found;
+    }
+    std::string page() { return m_form->wizard().currentPageName().toStdString(); }
+    // The wizard's buttons by their mnemonics.
+    void next() { mnemonic(Qt::Key_N, "Button2"); }
+    void finish() { mnemonic(Qt::Key_F, "Button2"); }
+    void back() { mnemonic(Qt::Key_B, "Button1"); }
+    // A mnemonic presses its button for a moment; the click follows.
+    void mnemonic(Qt::Key letter, const char* buttonName)
+    {
+        key(letter, Qt::AltModifier);
+        auto& button = child<QPushButton>(buttonName);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !button.isDown(); }));
+    }
+    // Keys go where the user's keys go: to the focused control.
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused != nullptr ? focused : m_form.get(), key, modifiers);
+    }
+    void selectDataSet(int number)
+    {
+        ASSERT_TRUE(m_form->connectDataFolder(s_site->layout().dataFolder(number)));
+    }
+    long long logonRecords() const
+    {
+        return test::queryNumber(s_site->layout().systemDatabase,
+                                 "SELECT COUNT(*) FROM LOGONUSERLIST");
+    }
+
+    static std::unique_ptr<test::TemporaryFolder> s_folder;
+    static std::unique_ptr<test::SampleSite> s_site;
+    test::ScopedEnvironment m_environment;
+    test::MessageRecorder m_messages;
+    std::unique_ptr<TForm1> m_form;
+    fs::path m_work;
+};
+
+std::unique_ptr<test::TemporaryFolder> WizardWindowTest::s_folder;
+std::unique_ptr<test::SampleSite> WizardWindowTest::s_site;
+
+TEST_F(WizardWindowTest, WritesTheSameFileAsTheHeadlessExport)
+{
+    start();
+    EXPECT_EQ(m_form->size(), QSize(677, 439));
+    EXPECT_EQ(page(), "page1");
+    EXPECT_FALSE(child<QPushButton>("Button1").isVisible());
+    EXPECT_EQ(child<QPushButton>("Button2").text(), "次へ(&N) >");
+    screenshot(*m_form, "page1");
+
+    next();
+    ASSERT_EQ(page(), "page2");
+    EXPECT_TRUE(child<QPushButton>("Button1").isVisible());
+    EXPECT_EQ(m_form->focusWidget(), &child<QPushButton>("btnDataSentaku"));
+    selectDataSet(1);
+    const auto& list = child<QTreeWidget>("listDataInfo");
+    ASSERT_EQ(list.topLevelItemCount(), 4);
+    EXPECT_EQ(list.topLevelItem(1)->text(0), "会社名");
+    EXPECT_EQ(list.columnWidth(0), 150);
+    EXPECT_EQ(list.columnWidth(1), 261);
+    screenshot(*m_form, "page2");
+
+    next();
+    ASSERT_EQ(page(), "page4");
+    const fs::path output = m_work / "wizard.xml";
+    auto& edit = child<QLineEdit>("Edit4a");
+    edit.clear();
+    QTest::keyClicks(&edit, QString::fromStdString(output.string()));
+    screenshot(*m_form, "page4");
+
+    next();
+    ASSERT_EQ(page(), "page5");
+    EXPECT_EQ(child<QPushButton>("Button2").text(), "完了(&F)");
+    const QString summary = child<QPlainTextEdit>("Memo5b").toPlainText();
+    EXPECT_TRUE(summary.startsWith("【連動元情報】\n 会社名        : ")) << summary.toStdString();
+    EXPECT_TRUE(summary.endsWith("\n\n【中間ﾌｧｲﾙ】\n " + QString::fromStdString(output.string())))
+        << summary.toStdString();
+    screenshot(*m_form, "page5");
+    EXPECT_TRUE(m_messages.shown().empty());
+
+    QSignalSpy finished(m_form.get(), &TForm1::exportFinished);
+    finish();
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_EQ(finished.front().front().value<ExportResult>(), ExportResult::Written);
+    ASSERT_EQ(m_messages.shown().size(), 1u);
+    EXPECT_EQ(m_messages.shown()[0].kind, MessageKind::Information);
+    EXPECT_EQ(m_messages.shown()[0].text, "中間ファイルが作成されました。\r");
+    EXPECT_EQ(m_form->closeReason(), CloseReason::Created);
+    EXPECT_FALSE(m_form->isVisible());
+    EXPECT_EQ(logonRecords(), 0);
+    m_form.reset();
+    freeDM();
+
+    test::writeFile(m_work / "admin.pw", "admin\n");
+    const test::ProgramRun headless = test::runExportProgram(
+        m_work, s_site->environment(),
+        {"--operator", "10", "--password-file", (m_work / "admin.pw").string(),
+         s_site->layout().dataFolder(1), (m_work / "headless.xml").string()});
+    ASSERT_EQ(headless.status, 0) << headless.err;
+    const std::string written = test::readFile(output);
+    EXPECT_FALSE(written.empty());
+    EXPECT_EQ(written, test::readFile(m_work / "headless.xml"));
+}
+
+TEST_F(WizardWindowTest, Page2WithoutDataWarnsAndFocusesTheDataButton)
+{
+    start();
+    next();
+    ASSERT_EQ(page(), "page2");
+    child<QPushButton>("Button2").setFocus();
+    next();
+    EXPECT_EQ(page(), "page2");
+    ASSERT_EQ(m_messages.shown().size(), 1u);
+    EXPECT_EQ(m_messages.shown()[0].kind, MessageKind::Warning);
+    EXPECT_EQ(m_messages.shown()[0].text, kNoData);
+    EXPECT_EQ(m_form->focusWidget(), &child<QPushButton>("btnDataSentaku"));
+
+    // Without a data selection dialog the button tells why nothing opens.
+    m_messages.clear();
+    QTest::mouseClick(&child<QPushButton>("btnDataSentaku"), Qt::LeftButton);
+    ASSERT_EQ(m_messages.shown().size(), 1u);
+    EXPECT_EQ(m_messages.shown()[0].kind, MessageKind::Error);
+    EXPECT_EQ(m_messages.shown()[0].text,
+              "処理を起動するためのインターフェースが実装されていません。\r"
+              "ライブラリのロードに失敗した可能性があります。");
+}
+
+struct OutputCase {
+    std::string name;
+    std::string text;
+    std::string warning;
+};
+
+class WizardOutputTest : public WizardWindowTest,
+                         public ::testing::WithParamInterface<OutputCase> {};
+
+TEST_P(WizardOutputTest, RefusesAFileThePageCannotTake)
+{
+    const OutputCase& c = GetParam();
+    start();
+    next();
+    selectDataSet(1);
+    next();
+    ASSERT_EQ(page(), "page4");
+    auto& edit = child<QLineEdit>("Edit4a");
+    edit.clear();
+    QTest::keyClicks(&edit, QString::fromStdString(c.text));
+    next();
+    EXPECT_EQ(page(), "page4");
+    ASSERT_EQ(m_messages.shown().size(), 1u);
+    EXPECT_EQ(m_messages.shown()[0].kind, MessageKind::Warning);
+    EXPECT_EQ(m_messages.shown()[0].text, c.warning);
+
+    // Back and forth again hands the data set over once more.
+    back();
+    EXPECT_EQ(page(), "page2");
+    EXPECT_EQ(child<QPushButton>("Button2").text(), "次へ(&N) >");
+    next();
+    EXPECT_EQ(page(), "page4");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WizardOutputTest,
+                         ::testing::Values(OutputCase{"Empty", "", kNoFile},
+                                           OutputCase{"EndsInADelimiter", "/tmp/", kNoFile},
+                                           OutputCase{"DirectlyInTheRoot", "/a.xml", kRoot}),
+                         test::ParamName());
+
+struct CancelCase {
+    std::string name;
+    bool byEscape;
+    MessageResult answer;
+};
+
+class WizardCancelTest : public WizardWindowTest,
+                         public ::testing::WithParamInterface<CancelCase> {};
+
+TEST_P(WizardCancelTest, AsksBeforeItCloses)
+{
+    const CancelCase& c = GetParam();
+    start();
+    next();
+    selectDataSet(1);
+    m_messages.answer(c.answer);
+    if (c.byEscape) {
+        key(Qt::Key_Escape);
+    } else {
+        QTest::mouseClick(&child<QPushButton>("btnCancel"), Qt::LeftButton);
+    }
+    ASSERT_EQ(m_messages.shown().size(), 1u);
+    EXPECT_EQ(m_messages.shown()[0].kind, MessageKind::Confirmation);
+    EXPECT_EQ(m_messages.shown()[0].buttons, MessageButtons::YesNo);
+    EXPECT_EQ(m_messages.shown()[0].text, kCancel);
+    if (c.answer == MessageResult::No) {
+        EXPECT_TRUE(m_form->isVisible());
+        EXPECT_EQ(page(), "page2");
+        EXPECT_EQ(m_form->closeReason(), CloseReason::Failed);
+        return;
+    }
+    EXPECT_FALSE(m_form->isVisible());
+    EXPECT_EQ(m_form->closeReason(), CloseReason::Cancelled);
+    EXPECT_EQ(logonRecords(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WizardCancelTest,
+                         ::testing::Values(CancelCase{"ButtonYes", false, MessageResult::Yes},
+                                           CancelCase{"ButtonNo", false, MessageResult::No},
+                                           CancelCase{"EscapeYes", true, MessageResult::Yes},
+                                           CancelCase{"EscapeNo", true, MessageResult::No}),
+                         test::ParamName());
+
+TEST_F(WizardWindowTest, CallerModeSkipsTheFilePage)
+{
+    const fs::path output = m_work / "caller.xml";
+    CallerArguments caller;
+    caller.callerMode = true;
+    caller.callerWindow = 0;
+    caller.callerMessage = 1025;
+    caller.callerParam = 3;
+    caller.outputFileArg = output.string();
+    start(caller);
+    EXPECT_EQ(m_form->wizard().pageNames(), (QStringList{"page1", "page2", "page5"}));
+    next();
+    selectDataSet(1);
+    next();
+    ASSERT_EQ(page(), "page5");
+    const QString summary = child<QPlainTextEdit>("Memo5b").toPlainText();
+    EXPECT_FALSE(summary.contains("【中間ﾌｧｲﾙ】")) << summary.toStdString();
+    screenshot(*m_form, "page5-caller");
+    finish();
+    // No created message for a caller: it reads the close reason.
+    EXPECT_TRUE(m_messages.shown().empty());
+    EXPECT_EQ(m_form->closeReason(), CloseReason::Created);
+    EXPECT_TRUE(fs::exists(output));
+}
+
+TEST(WizardProgressTest, ShowsItsCaptionAndABusyBar)
+{
+    QWidget owner;
+    owner.resize(677, 439);
+    TxAnimeProgressDialog dialog(QStringLiteral("連動データの作成中"),
+                                 QStringLiteral("連動データの作成中です…"), &owner);
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle(), "連動データの作成中");
+    screenshot(dialog, "progress");
+    // Escape and the close command do not end the step.
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    dialog.close();
+    EXPECT_TRUE(dialog.isVisible());
+    dialog.finish();
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+}  // namespace
+}  // namespace rendo::gui
