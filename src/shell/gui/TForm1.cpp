@@ -525,6 +525,13 @@ void TForm1::cancelClick()
     }
 }
 
+void TForm1::stop()
+{
+    if (!m_running && isVisible()) {
+        closeWith(CloseReason::Failed);
+    }
+}
+
 void TForm1::reject()
 {
     cancelClick();

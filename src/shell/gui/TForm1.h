@@ -57,6 +57,10 @@ public:
     // offers to choose again.
     bool connectDataFolder(const std::string& folder);
 
+    // A stop request: ends the wizard as a failed run unless the export is
+    // running (it stops by itself).
+    void stop();
+
     // The data page's button.
     void btnDataSentakuClick();
 
