@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
 #include <memory>
@@ -231,6 +233,42 @@ TEST_F(WizardWindowTest, Page2WithoutDataWarnsAndFocusesTheDataButton)
     EXPECT_EQ(m_messages.shown()[0].text,
               "処理を起動するためのインターフェースが実装されていません。\r"
               "ライブラリのロードに失敗した可能性があります。");
+}
+
+TEST_F(WizardWindowTest, TheFileDialogPutsItsChoiceIntoTheOutputPage)
+{
+    start();
+    next();
+    selectDataSet(1);
+    next();
+    ASSERT_EQ(page(), "page4");
+    const fs::path existing = m_work / "previous.xml";
+    test::writeFile(existing, "<x/>");
+    auto& edit = child<QLineEdit>("Edit4a");
+    edit.setText(QString::fromStdString(existing.string()));
+
+    QString title;
+    QStringList filters;
+    QString suffix;
+    QStringList preselected;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        title = dialog->windowTitle();
+        filters = dialog->nameFilters();
+        suffix = dialog->defaultSuffix();
+        preselected = dialog->selectedFiles();
+        screenshot(*dialog, "file-dialog");
+        dialog->selectFile(QString::fromStdString((m_work / "chosen").string()));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    QTest::mouseClick(&child<QPushButton>("BitBtn4a"), Qt::LeftButton);
+    EXPECT_EQ(title, "中間ﾌｧｲﾙの指定");
+    EXPECT_EQ(filters, (QStringList{"中間ﾌｧｲﾙ (*.xml)", "すべてのﾌｧｲﾙ(*.*) (*)"}));
+    EXPECT_EQ(suffix, "xml");
+    EXPECT_EQ(preselected, (QStringList{QString::fromStdString(existing.string())}));
+    // The default suffix completes a name typed without one.
+    EXPECT_EQ(edit.text().toStdString(), (m_work / "chosen.xml").string());
 }
 
 struct OutputCase {

@@ -428,8 +428,10 @@ void TForm1::BitBtn4aClick()
     QFileDialog dialog(this, QStringLiteral("中間ﾌｧｲﾙの指定"), qs(m_documentsFolder));
     dialog.setObjectName("SaveDialog1");
     dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // The dialog matches names without regard to case, so "*.xml" takes the
+    // ".XML" files too; "(*)" is what "*.*" means on the original platform.
     dialog.setNameFilters(
-        {QStringLiteral("中間ﾌｧｲﾙ (*.xml *.XML)"), QStringLiteral("すべてのﾌｧｲﾙ(*.*) (*)")});
+        {QStringLiteral("中間ﾌｧｲﾙ (*.xml)"), QStringLiteral("すべてのﾌｧｲﾙ(*.*) (*)")});
     dialog.setDefaultSuffix(QStringLiteral("xml"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     const QString current = m_edit4a->text();
