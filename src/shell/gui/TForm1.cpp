@@ -204,7 +204,8 @@ void TForm1::createPages()
     m_memo5b->setReadOnly(true);
     m_memo5b->setFont(mappedFont(QStringLiteral("ＭＳ ゴシック"), -12));
     m_memo5b->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_memo5b->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Long paths wrap: the memo scrolls only vertically.
+    m_memo5b->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_wizard->addWizardPage(page5, "page5");
 }
 
