@@ -55,13 +55,15 @@ void screenshot(QWidget& widget, const char* name)
 }
 
 // The wizard on a stand-alone sample installation: data set 1 an ordinary
-// company, data set 2 of data version 7.9.0 is not in this site.
+// company.
 class WizardWindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
         s_folder = std::make_unique<test::TemporaryFolder>();
-        s_site = std::make_unique<test::SampleSite>(s_folder->path() / "site", 1, 3);
+        // Data set 2 for the operator without rights to it, 4 of data
+        // version 7.9.0.
+        s_site = std::make_unique<test::SampleSite>(s_folder->path() / "site", 4, 3);
     }
     static void TearDownTestSuite()
     {
@@ -87,10 +89,11 @@ protected:
     }
 
     // Creates, starts and shows the wizard and logs operator 10 on.
-    void start(const CallerArguments& caller = {})
+    void start(const CallerArguments& caller = {}, std::string operatorCode = "10")
     {
-        m_form = std::make_unique<TForm1>(caller, [](QWidget*, Session& session) {
-            return session.logOn(ConnectionKind::StandAlone, "10", "admin");
+        m_form = std::make_unique<TForm1>(caller, [operatorCode](QWidget*, Session& session) {
+            const char* password = operatorCode == "20" ? "user20" : "admin";
+            return session.logOn(ConnectionKind::StandAlone, operatorCode, password);
         });
         ASSERT_TRUE(m_form->created());
         ASSERT_TRUE(m_form->StartApplication());
@@ -270,6 +273,56 @@ TEST_F(WizardWindowTest, TheFileDialogPutsItsChoiceIntoTheOutputPage)
     // The default suffix completes a name typed without one.
     EXPECT_EQ(edit.text().toStdString(), (m_work / "chosen.xml").string());
 }
+
+struct RefusalCase {
+    std::string name;
+    std::string operatorCode;
+    int dataSet;
+    // The module reports the failed connection before the offer.
+    bool reportedFirst;
+    std::string message;
+};
+
+class WizardRefusedDataTest : public WizardWindowTest,
+                              public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(WizardRefusedDataTest, OffersToChooseAgainAndKeepsNoSelection)
+{
+    const RefusalCase& c = GetParam();
+    start({}, c.operatorCode);
+    next();
+    if (c.reportedFirst) {
+        m_messages.answer(MessageResult::Ok);
+    }
+    m_messages.answer(MessageResult::Cancel);
+    EXPECT_FALSE(m_form->connectDataFolder(s_site->layout().dataFolder(c.dataSet)));
+    ASSERT_EQ(m_messages.shown().size(), c.reportedFirst ? 2u : 1u);
+    EXPECT_EQ(m_messages.shown().back().kind, MessageKind::Confirmation);
+    EXPECT_EQ(m_messages.shown().back().buttons, MessageButtons::OkCancel);
+    EXPECT_EQ(m_messages.shown().back().text, c.message);
+    EXPECT_EQ(child<QTreeWidget>("listDataInfo").topLevelItemCount(), 0);
+    EXPECT_TRUE(ApplicationState().DataDir.empty());
+    // Nothing is selected, so the page is not left.
+    m_messages.clear();
+    next();
+    EXPECT_EQ(page(), "page2");
+    ASSERT_EQ(m_messages.shown().size(), 1u);
+    EXPECT_EQ(m_messages.shown()[0].text, kNoData);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WizardRefusedDataTest,
+    ::testing::Values(RefusalCase{"OldDataVersion", "10", 4, false,
+                                  "このプログラムで処理できるデータバージョンに達していません。\r"
+                                  "データバージョン:8.0.0以降のデータを選択して下さい。\r\r"
+                                  "データ選択画面を開き、別のデータを選択しますか？\r"},
+                      RefusalCase{"NoRights", "20", 2, false,
+                                  "このデータを扱う権限がありません。\r"
+                                  "データ選択画面を開き、別のデータを選択しますか？\r"},
+                      RefusalCase{"MissingFolder", "10", 9, true,
+                                  "データの接続に失敗しました。\r"
+                                  "データ選択画面を開き、別のデータを選択しますか？\r"}),
+    test::ParamName());
 
 struct OutputCase {
     std::string name;
