@@ -134,7 +134,10 @@ protected:
     void selectDataSet(int number)
     {
         ASSERT_TRUE(m_form->connectDataFolder(s_site->layout().dataFolder(number)));
+        backToTheForm();
     }
+    // The busy dialog of the connection has given the keys back.
+    void backToTheForm() { EXPECT_TRUE(QTest::qWaitForWindowActive(m_form.get())); }
     long long logonRecords() const
     {
         return test::queryNumber(s_site->layout().systemDatabase,
@@ -296,6 +299,7 @@ TEST_P(WizardRefusedDataTest, OffersToChooseAgainAndKeepsNoSelection)
     }
     m_messages.answer(MessageResult::Cancel);
     EXPECT_FALSE(m_form->connectDataFolder(s_site->layout().dataFolder(c.dataSet)));
+    backToTheForm();
     ASSERT_EQ(m_messages.shown().size(), c.reportedFirst ? 2u : 1u);
     EXPECT_EQ(m_messages.shown().back().kind, MessageKind::Confirmation);
     EXPECT_EQ(m_messages.shown().back().buttons, MessageButtons::OkCancel);

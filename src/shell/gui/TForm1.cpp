@@ -378,11 +378,20 @@ bool TForm1::connectDataFolder(const std::string& folder)
         m_session->releaseDataSet();
     }
     m_listDataInfo->clear();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const DataConnection connection = m_session->connectDataSet(folder, m_exporter->MinProgramVer);
-    bool loaded = connection == DataConnection::Connected &&
-                  fnGetAccInfo(m_session->module(), ConnectedDataInfo());
-    QApplication::restoreOverrideCursor();
+    DataConnection connection = DataConnection::Failed;
+    bool loaded = false;
+    {
+        TxAnimeProgressDialog progress(QStringLiteral("接続中"),
+                                       QStringLiteral("会計データに接続中です…"), this);
+        progress.show();
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        connection = m_session->connectDataSet(folder, m_exporter->MinProgramVer);
+        loaded = connection == DataConnection::Connected &&
+                 fnGetAccInfo(m_session->module(), ConnectedDataInfo());
+        QApplication::restoreOverrideCursor();
+        progress.finish();
+    }
     std::string refusal;
     switch (connection) {
         case DataConnection::Connected:

@@ -31,6 +31,10 @@ void TxAnimeProgressDialog::finish()
 {
     m_finishing = true;
     accept();
+    // The keys go back to the owner form, its mnemonics included.
+    if (QWidget* owner = parentWidget(); owner != nullptr && owner->isVisible()) {
+        owner->activateWindow();
+    }
 }
 
 void TxAnimeProgressDialog::reject()
