@@ -218,6 +218,32 @@ TEST_F(WizardWindowTest, WritesTheSameFileAsTheHeadlessExport)
     EXPECT_EQ(written, test::readFile(m_work / "headless.xml"));
 }
 
+TEST_F(WizardWindowTest, AFileThatCannotBeSavedKeepsTheWizardOpen)
+{
+    start();
+    next();
+    selectDataSet(1);
+    next();
+    // A folder where the file should be: the save fails.
+    const fs::path blocked = m_work / "blocked.xml";
+    fs::create_directories(blocked);
+    auto& edit = child<QLineEdit>("Edit4a");
+    edit.setText(QString::fromStdString(blocked.string()));
+    next();
+    ASSERT_EQ(page(), "page5");
+    QSignalSpy finished(m_form.get(), &TForm1::exportFinished);
+    finish();
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_EQ(finished.front().front().value<ExportResult>(), ExportResult::SaveFailed);
+    // Only the cause, no outcome message.
+    ASSERT_EQ(m_messages.shown().size(), 1u);
+    EXPECT_EQ(m_messages.shown()[0].kind, MessageKind::Error);
+    EXPECT_NE(m_messages.shown()[0].text, "中間ファイルの作成に失敗しました。\r");
+    EXPECT_TRUE(m_form->isVisible());
+    EXPECT_EQ(page(), "page5");
+    EXPECT_EQ(m_form->closeReason(), CloseReason::Failed);
+}
+
 TEST_F(WizardWindowTest, Page2WithoutDataWarnsAndFocusesTheDataButton)
 {
     start();

@@ -124,6 +124,9 @@ HeadlessExit exitOf(ExportResult result)
         case ExportResult::Notice:
             return HeadlessExit::Notice;
         case ExportResult::Failed:
+        // A command has no window to stay open: a file it could not save
+        // fails the run.
+        case ExportResult::SaveFailed:
             break;
     }
     showError("中間ファイルの作成に失敗しました。\r");

@@ -523,6 +523,10 @@ void TForm1::finishExport(std::optional<ExportResult> result, const std::string&
             emit exportFinished(*result);
             closeWith(CloseReason::Failed);
             break;
+        case ExportResult::SaveFailed:
+            // The cause has been shown; the user may pick another file.
+            emit exportFinished(*result);
+            break;
     }
 }
 
