@@ -244,6 +244,33 @@ TEST_F(WizardWindowTest, AFileThatCannotBeSavedKeepsTheWizardOpen)
     EXPECT_EQ(m_form->closeReason(), CloseReason::Failed);
 }
 
+TEST_F(WizardWindowTest, ARegisterWithoutAssetsIsANoticeAndFinishCanBePressedAgain)
+{
+    test::runSql(s_site->layout().companyDatabase(3), "DELETE FROM KS_SISAN");
+    start();
+    next();
+    selectDataSet(3);
+    next();
+    child<QLineEdit>("Edit4a").setText(QString::fromStdString((m_work / "none.xml").string()));
+    next();
+    ASSERT_EQ(page(), "page5");
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        finish();
+        // Shown from the export's thread, in order, on the window's thread.
+        ASSERT_EQ(m_messages.shown().size(), static_cast<std::size_t>(round));
+        EXPECT_EQ(m_messages.shown().back().kind, MessageKind::Information);
+        EXPECT_EQ(
+            m_messages.shown().back().text.rfind("対象の減価償却資産が登録されていません。\r", 0),
+            0u)
+            << m_messages.shown().back().text;
+        EXPECT_TRUE(m_form->isVisible());
+        EXPECT_EQ(page(), "page5");
+        EXPECT_EQ(m_form->closeReason(), CloseReason::Cancelled);
+        EXPECT_FALSE(fs::exists(m_work / "none.xml"));
+    }
+}
+
 TEST_F(WizardWindowTest, Page2WithoutDataWarnsAndFocusesTheDataButton)
 {
     start();
