@@ -31,9 +31,10 @@ ExportResult RunExport(TComDataExport& exporter, const std::string& documentsFol
             showMessage(MessageKind::Error, text);
         }
     } catch (const XmlSaveError& error) {
-        // Without windows there is no default error display: the cause is
-        // said once and the run counts as failed.
+        // Not the exporter's error: the cause is said once, as the
+        // application shows any error.
         showMessage(MessageKind::Error, error.what());
+        result = ExportResult::SaveFailed;
     }
     return result;
 }

@@ -4,7 +4,6 @@
 #include <optional>
 #include <ostream>
 
-#include "common/ApplicationProfile.h"
 #include "common/ApplicationState.h"
 #include "common/StopRequest.h"
 #include "common/UserMessages.h"
@@ -21,8 +20,8 @@
 #include "shell/core/OutputChecks.h"
 #include "shell/core/SelectionHandOver.h"
 #include "shell/core/Session.h"
+#include "shell/core/StartUpChecks.h"
 #include "shell/core/Summary.h"
-#include "shell/core/VersionCompare.h"
 
 namespace rendo {
 namespace {
@@ -54,40 +53,6 @@ private:
     UserMessages& m_next;
     UserMessages* m_previous = nullptr;
 };
-
-// The profile beside the program, as the wizard loads it at creation.
-bool loadProfile(const std::string& executablePath)
-{
-    TAppInfoRec& profile = ApplicationProfile();
-    const std::int32_t loaded = LoadApplicationProfile(executablePath, profile);
-    if (loaded == 0) {
-        showError(
-            "アプリケーションの設定ファイル(AppInfo.ini)が見つかりませんでした。\r"
-            "アプリケーションを強制終了します。");
-        return false;
-    }
-    if (loaded < 0) {
-        showError(
-            "アプリケーションの設定ファイル(AppInfo.ini)を参照できませんでした。\r"
-            "アプリケーションを強制終了します。");
-        return false;
-    }
-    TSystemDef& state = ApplicationState();
-    state.OemFlag = profile.OEM == "MeridiaData" ? 1 : 0;
-    PublishProfile(profile, state.OemFlag);
-    return true;
-}
-
-bool checkProductVersion(const TComDataExport& exporter)
-{
-    if (CompareVersions(exporter.ProgramVer, exporter.MinProgramVer)) {
-        return true;
-    }
-    showError("このアプリケーションはインストールされている「" + ApplicationProfile().AppTitle +
-              "」のバージョンに対応していません。\rバージョン:" + exporter.MinProgramVer +
-              "以降をインストールしてください。\r\rアプリケーションを強制終了します。");
-    return false;
-}
 
 // The file page's checks, worded for the command line. The exporter keeps
 // the checked path, so that the run writes where the check looked.
@@ -159,6 +124,9 @@ HeadlessExit exitOf(ExportResult result)
         case ExportResult::Notice:
             return HeadlessExit::Notice;
         case ExportResult::Failed:
+        // A command has no window to stay open: a file it could not save
+        // fails the run.
+        case ExportResult::SaveFailed:
             break;
     }
     showError("中間ファイルの作成に失敗しました。\r");

@@ -1,0 +1,80 @@
+#include <QApplication>
+#include <QTimer>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "common/StopRequest.h"
+#include "common/UserMessages.h"
+#include "common/gui/QtUserMessages.h"
+#include "database/TDM.h"
+#include "platform/Paths.h"
+#include "platform/StopSignals.h"
+#include "shell/core/CallerArguments.h"
+#include "shell/core/SingleStart.h"
+#include "shell/core/StartUpChecks.h"
+#include "shell/gui/TForm1.h"
+
+namespace {
+
+// Stands in for the logon dialog until it is built into the wizard.
+bool placeholderLogon(QWidget*, rendo::Session&)
+{
+    rendo::showMessage(rendo::MessageKind::Error,
+                       "ログオン画面がこのプログラムに組み込まれていません。\r"
+                       "連動データの作成ウィザードを終了します。");
+    return false;
+}
+
+int runWizard(QApplication& application)
+{
+    std::vector<std::string> arguments;
+    const QStringList given = QApplication::arguments();
+    for (qsizetype i = 1; i < given.size(); ++i) {
+        arguments.push_back(given.at(i).toStdString());
+    }
+    const auto parsed = rendo::parseCallerArguments(arguments);
+    if (const auto* refusal = std::get_if<rendo::ArgumentRefusal>(&parsed)) {
+        rendo::showMessage(rendo::MessageKind::Error, refusal->text);
+        return 0;
+    }
+    if (!rendo::loadProfile(rendo::platform::executablePath())) {
+        return 0;
+    }
+    rendo::gui::TForm1 form(std::get<rendo::CallerArguments>(parsed), placeholderLogon);
+    if (!form.created() || !form.StartApplication()) {
+        return 0;
+    }
+    // A stop signal while the wizard waits for the user ends it as a failed
+    // run; during the export the run itself stops.
+    QTimer stopWatch;
+    QObject::connect(&stopWatch, &QTimer::timeout, &form, [&form] {
+        if (rendo::stopSignal() != 0) {
+            form.stop();
+        }
+    });
+    stopWatch.start(200);
+    form.show();
+    application.exec();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Before the Firebird client can start a thread of its own.
+    const rendo::platform::StopSignals stopSignals;
+    QApplication application(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("連動ﾃﾞｰﾀの作成"));
+    rendo::gui::QtUserMessages messages;
+    rendo::setUserMessages(&messages);
+
+    int status = 0;
+    if (const auto lock = rendo::guardSingleStart()) {
+        status = runWizard(application);
+    }
+    rendo::freeDM();
+    rendo::setUserMessages(nullptr);
+    return status;
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "shell/core/CallerArguments.h"
+#include "shell/core/ExportRun.h"
+#include "shell/core/WizardFlow.h"
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTreeWidget;
+
+namespace rendo {
+class Session;
+class DataCheckHookScope;
+class THojinZeiGenkaDataExport;
+}  // namespace rendo
+
+namespace rendo::gui {
+
+class TxWizard;
+class CallerWindowLink;
+
+// The step that logs the operator on when the wizard is first shown: true
+// when the operator is logged on in the session.
+using LogonStep = std::function<bool(QWidget* parent, Session& session)>;
+
+// The wizard window of the link: welcome, data selection, output file and
+// confirmation pages, the export run under a busy dialog and the close-down
+// of the session. The window maps the wizard logic of the core to widgets.
+class TForm1 : public QDialog {
+    Q_OBJECT
+
+public:
+    TForm1(const CallerArguments& caller, LogonStep logonStep, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // The creation succeeded (exporter and product version); otherwise its
+    // message has been shown and the process ends.
+    bool created() const { return m_created; }
+    // Folders, settings and the database module; false after its message.
+    bool StartApplication();
+
+    CloseReason closeReason() const { return m_closeReason; }
+    bool loggedOn() const;
+    THojinZeiGenkaDataExport& exporter() { return *m_exporter; }
+    TxWizard& wizard() { return *m_wizard; }
+
+    // Takes the data set in folder as the data selection's choice: releases
+    // the one held, connects it, and lists it on the data page; a refusal
+    // offers to choose again.
+    bool connectDataFolder(const std::string& folder);
+
+    // A stop request: ends the wizard as a failed run unless the export is
+    // running (it stops by itself).
+    void stop();
+
+    // The data page's button.
+    void btnDataSentakuClick();
+
+signals:
+    // The logon ended (true: the wizard goes on).
+    void logonFinished(bool loggedOn);
+    // The export ran and its outcome was shown.
+    void exportFinished(ExportResult result);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    void createPages();
+    void createButtons();
+    void removeAbsentPages();
+    void logOnStep();
+    bool nextClicking();
+    void nextClick(bool finalState);
+    void pageChanged();
+    void cancelClick();
+    void BitBtn4aClick();
+    void buildSummary();
+    void runExport();
+    void finishExport(std::optional<ExportResult> result, const std::string& error);
+    bool dataSelected() const;
+    void closeWith(CloseReason reason);
+    void closeDown();
+
+    CallerArguments m_caller;
+    LogonStep m_logonStep;
+    WizardFlow m_flow;
+    std::string m_documentsFolder;
+    std::unique_ptr<THojinZeiGenkaDataExport> m_exporter;
+    std::unique_ptr<Session> m_session;
+    std::unique_ptr<DataCheckHookScope> m_dataCheck;
+    std::unique_ptr<CallerWindowLink> m_callerLink;
+    CloseReason m_closeReason = CloseReason::Failed;
+    bool m_created = false;
+    bool m_firstShow = true;
+    bool m_closingByProgram = false;
+    bool m_closedDown = false;
+    bool m_running = false;
+
+    TxWizard* m_wizard = nullptr;
+    QLabel* m_memo1a = nullptr;
+    QLabel* m_memo1b = nullptr;
+    QLabel* m_label2a = nullptr;
+    QPushButton* m_btnDataSentaku = nullptr;
+    QTreeWidget* m_listDataInfo = nullptr;
+    QLabel* m_label4a = nullptr;
+    QLineEdit* m_edit4a = nullptr;
+    QPushButton* m_bitBtn4a = nullptr;
+    QPlainTextEdit* m_memo5b = nullptr;
+    QPushButton* m_button1 = nullptr;
+    QPushButton* m_button2 = nullptr;
+    QPushButton* m_btnCancel = nullptr;
+};
+
+}  // namespace rendo::gui
