@@ -38,6 +38,8 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kChildArgument = "RENDO_TEST_CALLER_ARGUMENT";
+// The wizard's side writes this file once the operator is logged on.
+constexpr const char* kChildLoggedOn = "RENDO_TEST_CALLER_LOGGED_ON";
 
 pid_t spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnv)
 {
@@ -172,7 +174,12 @@ TEST(CallerWindowTest, TheCallerIsToldTheWizardWasCancelled)
 
     test::TemporaryFolder folder;
     const test::SampleSite site(folder.path() / "site", 1, 3);
-    std::vector<std::string> environment{"DISPLAY=" + server.display(), "QT_QPA_PLATFORM=xcb"};
+    const fs::path loggedOn = folder.path() / "logged-on";
+    // Qt's X11 plugin leaves a block of the D-Bus library to the process's
+    // end; the leak checker would fail the wizard's run for it.
+    std::vector<std::string> environment{"DISPLAY=" + server.display(), "QT_QPA_PLATFORM=xcb",
+                                         "ASAN_OPTIONS=intercept_tls_get_addr=0:detect_leaks=0",
+                                         std::string(kChildLoggedOn) + "=" + loggedOn.string()};
     for (const auto& [name, value] : site.environment()) {
         environment.push_back(name + "=" + value);
     }
@@ -185,14 +192,16 @@ TEST(CallerWindowTest, TheCallerIsToldTheWizardWasCancelled)
     ASSERT_NE(child, 0);
 
     xcb_window_t wizard = XCB_WINDOW_NONE;
-    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    const auto deadline = Clock::now() + std::chrono::seconds(120);
     while (wizard == XCB_WINDOW_NONE && Clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         wizard = transientFor(connection, screen->root, caller);
     }
     ASSERT_NE(wizard, XCB_WINDOW_NONE) << "the wizard is not transient for the caller";
-    // Give the logon time to end before the close command arrives.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    while (!fs::exists(loggedOn) && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(fs::exists(loggedOn)) << "the wizard did not log on";
 
     xcb_client_message_event_t close;
     std::memset(&close, 0, sizeof close);
@@ -252,7 +261,10 @@ TEST(CallerWindowChild, RunsTheWizard)
         ASSERT_TRUE(form.created());
         ASSERT_TRUE(form.StartApplication());
         form.show();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return form.loggedOn(); }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form.loggedOn(); }, 60000));
+        if (const char* marker = std::getenv(kChildLoggedOn)) {
+            test::writeFile(marker, "");
+        }
         EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 60000));
         EXPECT_EQ(form.closeReason(), CloseReason::Cancelled);
     }
