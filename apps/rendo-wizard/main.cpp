@@ -10,6 +10,7 @@
 #include "database/TDM.h"
 #include "platform/Paths.h"
 #include "platform/StopSignals.h"
+#include "selection/gui/TLogonBox.h"
 #include "shell/core/CallerArguments.h"
 #include "shell/core/SingleStart.h"
 #include "shell/core/StartUpChecks.h"
@@ -17,13 +18,12 @@
 
 namespace {
 
-// Stands in for the logon dialog until it is built into the wizard.
-bool placeholderLogon(QWidget*, rendo::Session&)
+// The first show's logon: logged on when the dialog initialised and closed
+// with OK.
+bool logOnWithDialog(QWidget* parent, rendo::Session& session)
 {
-    rendo::showMessage(rendo::MessageKind::Error,
-                       "ログオン画面がこのプログラムに組み込まれていません。\r"
-                       "連動データの作成ウィザードを終了します。");
-    return false;
+    rendo::gui::TLogonBox logon(session, parent);
+    return logon.initOk() && logon.exec() == QDialog::Accepted;
 }
 
 int runWizard(QApplication& application)
@@ -41,7 +41,7 @@ int runWizard(QApplication& application)
     if (!rendo::loadProfile(rendo::platform::executablePath())) {
         return 0;
     }
-    rendo::gui::TForm1 form(std::get<rendo::CallerArguments>(parsed), placeholderLogon);
+    rendo::gui::TForm1 form(std::get<rendo::CallerArguments>(parsed), logOnWithDialog);
     if (!form.created() || !form.StartApplication()) {
         return 0;
     }
