@@ -303,6 +303,22 @@ TEST_F(ServerSettingsBoxTest, ShowsTheServerSectionAndWritesItBack)
     EXPECT_EQ(ApplicationState().HostName, "dataserver");
 }
 
+TEST_F(ServerSettingsBoxTest, StandAloneWritesTheLocalSectionWithoutAComputer)
+{
+    ApplicationState().ServerMode = ServerModeKind::StandAlone;
+    TAppIniCreateBox box;
+    box.show();
+    box.cmbDrive()->setCurrentText(QStringLiteral("/"));
+    QTest::mouseClick(box.OKBtn(), Qt::LeftButton);
+    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_EQ(box.result(), 1);
+    const IniFile written = settings();
+    EXPECT_EQ(written.readString("LOCAL", "HOSTNAME"), "");
+    EXPECT_EQ(written.readString("LOCAL", "SYSDIR"), "/rididodorir/data");
+    EXPECT_EQ(written.readString("SERVER", "HOSTNAME"), "Srv01");
+    EXPECT_EQ(ApplicationState().HostName, "");
+}
+
 TEST_F(ServerSettingsBoxTest, RefusesMissingValuesAndWritesNothing)
 {
     struct Case {
