@@ -292,6 +292,10 @@ void TForm1::logOnStep()
     if (ok && !m_session->loadOperatorSettings()) {
         ok = false;
     }
+    if (ok) {
+        // The dialogs opened from here on take the operator's display font.
+        gui::applyOperatorFont();
+    }
     emit logonFinished(ok);
     if (!ok) {
         closeWith(m_closeReason);
