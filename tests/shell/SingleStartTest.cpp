@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -35,7 +36,20 @@ public:
             argv.push_back(argument.data());
         }
         argv.push_back(nullptr);
-        m_started = posix_spawnp(&m_pid, "flock", nullptr, nullptr, argv.data(), environ) == 0;
+        // In a process group of its own, so that its sleeping child goes with
+        // it, and without this test's output, which the test runner reads to
+        // its end.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        m_started = posix_spawnp(&m_pid, "flock", &files, &attributes, argv.data(), environ) == 0;
+        posix_spawn_file_actions_destroy(&files);
+        posix_spawnattr_destroy(&attributes);
         for (int i = 0; m_started && i < 200 && !platform::NamedLock::exists(name); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -43,7 +57,7 @@ public:
     ~LockHolder()
     {
         if (m_started) {
-            ::kill(m_pid, SIGTERM);
+            ::kill(-m_pid, SIGTERM);
             ::waitpid(m_pid, nullptr, 0);
         }
     }
