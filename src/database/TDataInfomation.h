@@ -1,0 +1,126 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/ApplicationState.h"
+
+namespace rendo {
+
+class TDM;
+
+// Status codes of a data set (STATUS of its information file).
+enum DataStatusCode : std::uint8_t {
+    DataStatusUnknown = 0,  // the database did not open
+    DataStatusFree = 1,
+    DataStatusInUse = 2,
+    DataStatusLocked = 3,
+    DataStatusSaving = 4,
+    DataStatusRestoring = 5,
+    DataStatusCopying = 6,
+    DataStatusPasting = 7,
+    DataStatusDeleting = 8,
+    DataStatusCreating = 9,
+    DataStatusDamaged = 10,
+};
+
+// "－", "使用中", …, "破損"; "状態不明" for any other value.
+std::string dataStatusText(std::int32_t status);
+
+// The facts a data set carries about itself: in stand-alone mode its
+// "ndacc.ini" ([DATASTS] the first seven fields, [DATAINFO] the rest).
+struct TDataInfomationRec {
+    std::uint8_t Status = DataStatusFree;
+    std::int32_t OpCode = 0;
+    std::string OpName;
+    std::uint8_t ShareStatus = 1;
+    std::int32_t ShareOpCode = 0;
+    std::string ShareOpName;
+    std::int32_t UpdateLock = 0;
+    std::string DataListName;
+    std::string Code;
+    std::int32_t DataKbn = 0;
+    std::int32_t CodeKbn = 0;
+    std::string Shougou;
+    std::string Kana;
+    std::int32_t Nendo = 0;
+    std::string Kishu;   // "yyyy/mm/dd"
+    std::string Kimatu;  // "yyyy/mm/dd"
+    std::int32_t Tanto = 0;
+    std::int32_t Siten = 0;
+    std::int32_t SitenCnt = 0;
+    std::int32_t Bumon = 0;
+    std::int32_t BumonCnt = 0;
+    std::int32_t Siwake = 0;
+    std::int32_t TotalSiwake = 0;
+    std::int32_t VerMajor = 0;
+    std::int32_t VerMinor1 = 0;
+    std::int32_t VerMinor2 = 0;
+    std::string VerText;
+    std::uint8_t GassanKbn = 0;
+    std::uint8_t UseMyNumber = 0;
+};
+
+// The product version labels of data versions ("1.0" → "09版", …).
+class TSeihinVersionList {
+public:
+    struct Entry {
+        std::int32_t major = 0;
+        std::int32_t minor = 0;
+        std::string label;
+    };
+    // Built-in rows (standard edition), the labels up to the product's
+    // current major, then the machine registry's product subkeys.
+    TSeihinVersionList();
+    const std::vector<Entry>& entries() const { return m_entries; }
+    // The label of "%d.%d"; the text itself when unknown.
+    std::string VersionText(std::int32_t major, std::int32_t minor) const;
+
+private:
+    std::vector<Entry> m_entries;
+};
+
+// A data set's facts, read from and written to its information file
+// (stand-alone) or derived from the data list and the database (server
+// modes). Reports its failures itself and answers false or 0.
+class TDataInfomation {
+public:
+    explicit TDataInfomation(TDM& module);
+
+    ServerModeKind ServerMode = ServerModeKind::StandAlone;
+    TDataInfomationRec rec;
+
+    static void InitRec(TDataInfomationRec& record);
+    // From the connected company database.
+    bool GetDataInfoRec(TDataInfomationRec& record);
+    // 0 when "ndacc.fdb" is missing in folder; else connects, fills, disconnects.
+    std::int32_t ReadFromDatabase(const std::string& folder, TDataInfomationRec& record);
+    bool ReadIniFile(const std::string& host, const std::string& folder,
+                     TDataInfomationRec& record);
+    bool ReadDataInfo(const std::string& folder, TDataInfomationRec& record);
+    void SetStatus(const std::string& folder, std::int32_t status);
+    void SetShareStatus(const std::string& folder, std::int32_t status);
+    // section "DATASTS", "DATAINFO" or empty for both.
+    void WriteDataInfoFile(const std::string& folder, std::string_view section,
+                           const TDataInfomationRec& record);
+    // kind 0 integer, 1 text.
+    void WriteIniValue(const std::string& folder, std::string_view section, std::int32_t kind,
+                       std::string_view value, std::string_view key);
+    void RefreshInfoFile(const std::string& folder, std::string_view section);
+    void UpdateDataInfomation(const std::string& host, const std::string& folder,
+                              const TDataInfomationRec& record);
+    bool IsUseData(const std::string& folder);
+    std::string VersionText(std::int32_t major, std::int32_t minor) const;
+    bool MarkShared(const std::string& folder, std::int32_t shareStatus);
+
+    // "<folder>/ndacc.ini".
+    static std::string infoFileOf(const std::string& folder);
+
+private:
+    TDM& m_module;
+    TSeihinVersionList m_versions;
+};
+
+}  // namespace rendo
