@@ -13,6 +13,11 @@ namespace rendo {
 class TDM;
 struct TDataInfomationRec;
 
+namespace fb {
+class Statement;
+class Transaction;
+}  // namespace fb
+
 // One child (distributed) data-list entry.
 struct TDataListRec {
     std::int32_t REC = 0;
@@ -97,6 +102,9 @@ public:
     std::int32_t GetDataFolderName(std::int32_t increment);
     bool IsDataPathToroku(const std::string& path);
     std::int32_t GetRecByPasName(const std::string& path);
+    // Server modes: the rows above the fixed data areas numbered N + 1,
+    // N + 2, ... again in their order (DeleteDataListRecord does it itself).
+    bool RenumberRecords();
     static void NumberChildren(TDataSentakuRec& record);
     static void RemoveChild(TDataSentakuRec& record, std::size_t index);
     static std::string GetStatusText(std::int32_t status);
@@ -105,6 +113,18 @@ public:
     std::string localPathOf(const TDataListRec& record) const;
 
 private:
+    fb::Transaction& transaction();
+    // The place a write goes to: the argument when given, else the store's.
+    std::int32_t placeOf(std::int32_t placeArg) const;
+    static std::string tableOf(std::int32_t place);
+    // Stored row to record: group, path form, period, display name, folder.
+    void finishRow(TDataListRec& record) const;
+    std::string listConditions(std::int32_t excludeShared) const;
+    void bindConditions(fb::Statement& statement) const;
+    void renumber();
+    void deleteChildren(const TDataListRec& record);
+    std::int32_t maxRec(std::int32_t place);
+
     TDM& m_module;
     std::string m_listTable = "DATALIST";
     std::int32_t m_dataPlace = 0;
