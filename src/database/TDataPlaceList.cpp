@@ -1,6 +1,7 @@
 #include "database/TDataPlaceList.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "common/ApplicationProfile.h"
 #include "common/ApplicationState.h"
@@ -163,6 +164,28 @@ std::string TDataPlaceList::pathOfRec(std::int32_t rec)
 {
     const std::int32_t index = indexOfRec(rec);
     return index < 0 ? std::string() : m_entries[static_cast<std::size_t>(index)].PATH;
+}
+
+std::int32_t TDataPlaceList::moveEntry(std::int32_t index, std::int32_t delta)
+{
+    const std::int32_t target = index + delta;
+    const auto count = static_cast<std::int32_t>(m_entries.size());
+    if (index < 0 || index >= count || target < 0 || target >= count || delta == 0) {
+        return index;
+    }
+    std::swap(m_entries[static_cast<std::size_t>(index)],
+              m_entries[static_cast<std::size_t>(target)]);
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        TDataPlaceEntry& entry = m_entries[i];
+        const auto position = static_cast<std::int32_t>(i + 1);
+        if (entry.ORDERKBN != position) {
+            entry.ORDERKBN = position;
+            if (entry.state == TDataPlaceEntry::Unchanged) {
+                entry.state = TDataPlaceEntry::Changed;
+            }
+        }
+    }
+    return target;
 }
 
 bool TDataPlaceList::placeHoldsData(std::int32_t rec)

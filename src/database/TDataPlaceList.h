@@ -39,6 +39,12 @@ public:
     std::int32_t indexOfRec(std::int32_t rec);  // -1 absent
     std::string pathOfRec(std::int32_t rec);    // empty absent
 
+    // Swaps the entry at index with the one above (delta -1) or below (+1),
+    // then numbers every entry by its position from 1, marking each whose
+    // ORDERKBN changes as Changed. Answers the moved entry's new index, or
+    // index itself when there is no neighbour that way.
+    std::int32_t moveEntry(std::int32_t index, std::int32_t delta);
+
     // True when a data-list row of the place has a folder that exists on
     // the server, or the query fails (the removal is then refused).
     bool placeHoldsData(std::int32_t rec);

@@ -142,6 +142,60 @@ TEST_F(DataPlaceListTest, SavingWritesTheChangedPlacesAndTheirDataLists)
     EXPECT_FALSE(DM().IBTransactionDEF().isActive());
 }
 
+TEST_F(DataPlaceListTest, MovingSwapsNeighboursAndNumbersByPosition)
+{
+    struct Case {
+        const char* name;
+        std::int32_t index;
+        std::int32_t delta;
+        std::int32_t expectedIndex;
+        std::vector<std::int32_t> firstRecs;  // the first three after saving
+        std::vector<std::int32_t> changed;    // indexes marked Changed
+    };
+    const Case cases[] = {
+        {"the first row up", 0, -1, 0, {0, 1, 2}, {}},
+        {"the last row down", 99, 1, 99, {0, 1, 2}, {}},
+        {"outside the list", 100, -1, 100, {0, 1, 2}, {}},
+        {"the standard place down", 0, 1, 1, {1, 0, 2}, {0, 1}},
+        {"the third row up", 2, -1, 1, {0, 2, 1}, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        runOnSystem("DELETE FROM DATAPLACEMAN");
+        TDataPlaceList places(DM());
+        ASSERT_TRUE(places.readAll());
+        EXPECT_EQ(places.moveEntry(c.index, c.delta), c.expectedIndex);
+        std::vector<std::int32_t> changed;
+        for (std::size_t i = 0; i < places.entries().size(); ++i) {
+            if (places.entries()[i].state == TDataPlaceEntry::Changed) {
+                changed.push_back(static_cast<std::int32_t>(i));
+            }
+        }
+        EXPECT_EQ(changed, c.changed);
+        places.saveChanges();
+        ASSERT_TRUE(places.readAll());
+        std::vector<std::int32_t> firstRecs;
+        for (std::size_t i = 0; i < 3; ++i) {
+            firstRecs.push_back(places.entries()[i].REC);
+        }
+        EXPECT_EQ(firstRecs, c.firstRecs);
+    }
+}
+
+// Orders written elsewhere with gaps are made contiguous by the first move.
+TEST_F(DataPlaceListTest, MovingRenumbersAnOrderWithGaps)
+{
+    TDataPlaceList places(DM());
+    ASSERT_TRUE(places.readAll());
+    runOnSystem("UPDATE DATAPLACEMAN SET ORDERKBN=ORDERKBN*10");
+    ASSERT_TRUE(places.readAll());
+    EXPECT_EQ(places.moveEntry(1, 1), 2);
+    places.saveChanges();
+    EXPECT_EQ(systemValue("SELECT LIST(REC || ':' || ORDERKBN, ' ') FROM (SELECT * FROM "
+                          "DATAPLACEMAN WHERE REC<4 ORDER BY REC)"),
+              "0:1 1:3 2:2 3:4");
+}
+
 TEST_F(DataPlaceListTest, AFailedSaveIsRolledBackAndPassedOn)
 {
     TDataPlaceList places(DM());
