@@ -577,12 +577,11 @@ bool TDataSentakuListCtl::GetLocalPathToData(const std::string& path, TDataListR
     const bool child = record.GASSAN == kChildGassan;
     try {
         fb::TransactionScope scope(transaction());
-        fb::Statement count(transaction(),
-                            std::string("SELECT COUNT(REC) AS RECCNT FROM ") +
-                                (child ? "CHILD_DATALIST" : "DATALIST") +
-                                "\nWHERE (GROUPID=:GROUPID) AND (UPPER(PASNAME)=:PASNAME)");
+        fb::Statement count(transaction(), std::string("SELECT COUNT(REC) AS RECCNT FROM ") +
+                                               (child ? "CHILD_DATALIST" : "DATALIST") +
+                                               "\nWHERE (GROUPID=:GROUPID) AND (PASNAME=:PASNAME)");
         count.setInt32("GROUPID", ApplicationState().GroupId);
-        count.setString("PASNAME", asciiUpper(folder));
+        count.setString("PASNAME", folder);
         if (firstInt(count, "RECCNT") == 0 && !platform::isNetworkPath(folder)) {
             // A folder of the system's own data areas, named by its row.
             const std::vector<std::string> parts = components(folder);
@@ -654,7 +653,7 @@ void TDataSentakuListCtl::GetDataListRecord(bool byPath, TDataListRec& record, b
             } else {
                 sql += "WHERE (REC=:REC) AND (GROUPID=:GROUPID)";
                 if (m_dataPlace > 0) {
-                    sql += " AND (DATAPLACEREC=:DATAPLACEREC)";
+                    sql += "\nAND (DATAPLACEREC=:DATAPLACEREC)";
                 }
             }
         }
@@ -758,7 +757,7 @@ bool TDataSentakuListCtl::UpdateDataListRecord(const TDataListRec& record, std::
         std::string sql = "UPDATE " + tableOf(place) + "\n" + kSetList +
                           "WHERE (REC=:REC) AND (GROUPID=:GROUPID)";
         if (place > 0) {
-            sql += " AND (DATAPLACEREC=:DATAPLACEREC)";
+            sql += "\nAND (DATAPLACEREC=:DATAPLACEREC)";
         }
         fb::Statement update(transaction(), sql);
         bindCommon(update, record);
@@ -804,7 +803,7 @@ bool TDataSentakuListCtl::DeleteDataListRecord(const TDataListRec& record, bool 
         std::string sql = "DELETE FROM " + m_listTable +
                           "\nWHERE (PASNAME=:PASNAME) AND (REC>:REC) AND (GROUPID=:GROUPID)";
         if (m_dataPlace > 0) {
-            sql += " AND (DATAPLACEREC=:DATAPLACEREC)";
+            sql += "\nAND (DATAPLACEREC=:DATAPLACEREC)";
         }
         fb::Statement remove(transaction(), sql);
         remove.setString("PASNAME", record.PASNAME);
@@ -836,7 +835,7 @@ void TDataSentakuListCtl::renumber()
     std::string sql =
         "SELECT REC FROM " + m_listTable + "\nWHERE (REC>:REC) AND (GROUPID=:GROUPID)";
     if (m_dataPlace > 0) {
-        sql += " AND (DATAPLACEREC=:DATAPLACEREC)";
+        sql += "\nAND (DATAPLACEREC=:DATAPLACEREC)";
     }
     fb::Statement select(transaction(), sql + "\nORDER BY REC");
     select.setInt32("REC", fixed);
@@ -854,7 +853,7 @@ void TDataSentakuListCtl::renumber()
     std::string move =
         "UPDATE " + m_listTable + " SET REC=:NEWREC\nWHERE (REC=:OLDREC) AND (GROUPID=:GROUPID)";
     if (m_dataPlace > 0) {
-        move += " AND (DATAPLACEREC=:DATAPLACEREC)";
+        move += "\nAND (DATAPLACEREC=:DATAPLACEREC)";
     }
     fb::Statement update(transaction(), move);
     update.setInt32("GROUPID", ApplicationState().GroupId);
@@ -1032,7 +1031,7 @@ std::int32_t TDataSentakuListCtl::maxRec(std::int32_t place)
     std::string sql =
         "SELECT MAX(REC) AS RECMAX FROM " + tableOf(place) + "\nWHERE (GROUPID=:GROUPID)";
     if (place > 0) {
-        sql += " AND (DATAPLACEREC=:DATAPLACEREC)";
+        sql += "\nAND (DATAPLACEREC=:DATAPLACEREC)";
     }
     fb::Statement select(transaction(), sql);
     select.setInt32("GROUPID", ApplicationState().GroupId);
@@ -1063,7 +1062,7 @@ bool TDataSentakuListCtl::IsDataPathToroku(const std::string& path)
         std::string sql = "SELECT COUNT(REC) AS RECCNT FROM " + m_listTable +
                           "\nWHERE (GROUPID=:GROUPID) AND (UPPER(PASNAME)=:PASNAME)";
         if (m_dataPlace > 0) {
-            sql += " AND (DATAPLACEREC=:DATAPLACEREC)";
+            sql += "\nAND (DATAPLACEREC=:DATAPLACEREC)";
         }
         fb::Statement count(transaction(), sql);
         count.setInt32("GROUPID", ApplicationState().GroupId);
@@ -1088,7 +1087,7 @@ std::int32_t TDataSentakuListCtl::GetRecByPasName(const std::string& path)
         std::string sql =
             "SELECT REC FROM " + m_listTable + "\nWHERE (GROUPID=:GROUPID) AND (PASNAME=:PASNAME)";
         if (m_dataPlace > 0) {
-            sql += " AND (DATAPLACEREC=:DATAPLACEREC)";
+            sql += "\nAND (DATAPLACEREC=:DATAPLACEREC)";
         }
         fb::Statement select(transaction(), sql + "\nORDER BY REC");
         select.setInt32("GROUPID", ApplicationState().GroupId);
