@@ -538,37 +538,27 @@ bool TDataInfomation::ReadDataInfo(const std::string& folder, TDataInfomationRec
 
 void TDataInfomation::SetStatus(const std::string& folder, std::int32_t status)
 {
-    if (ServerMode != ServerModeKind::StandAlone || folder.empty()) {
-        return;
-    }
-    const TSystemDef& state = ApplicationState();
-    IniFile file(infoFileOf(folder));
-    file.writeInteger(kStatusSection, "STATUS", status);
-    if (status == DataStatusFree) {
-        file.writeInteger(kStatusSection, "OPCODE", 0);
-        file.writeString(kStatusSection, "OPERATOR", "");
-    } else {
-        file.writeInteger(kStatusSection, "OPCODE", state.OperatorCode);
-        file.writeString(kStatusSection, "OPERATOR", state.OperatorName);
-    }
-    file.flush();
+    writeStatusOf(folder, "", status);
 }
 
 void TDataInfomation::SetShareStatus(const std::string& folder, std::int32_t status)
 {
+    writeStatusOf(folder, "SHARE_", status);
+}
+
+void TDataInfomation::writeStatusOf(const std::string& folder, std::string_view prefix,
+                                    std::int32_t status)
+{
     if (ServerMode != ServerModeKind::StandAlone || folder.empty()) {
         return;
     }
+    const std::string key(prefix);
     const TSystemDef& state = ApplicationState();
+    const bool free = status == DataStatusFree;
     IniFile file(infoFileOf(folder));
-    file.writeInteger(kStatusSection, "SHARE_STATUS", status);
-    if (status == 1) {
-        file.writeInteger(kStatusSection, "SHARE_OPCODE", 0);
-        file.writeString(kStatusSection, "SHARE_OPERATOR", "");
-    } else {
-        file.writeInteger(kStatusSection, "SHARE_OPCODE", state.OperatorCode);
-        file.writeString(kStatusSection, "SHARE_OPERATOR", state.OperatorName);
-    }
+    file.writeInteger(kStatusSection, key + "STATUS", status);
+    file.writeInteger(kStatusSection, key + "OPCODE", free ? 0 : state.OperatorCode);
+    file.writeString(kStatusSection, key + "OPERATOR", free ? "" : state.OperatorName);
     file.flush();
 }
 
