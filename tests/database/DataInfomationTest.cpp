@@ -346,6 +346,31 @@ TEST_F(DataInfomationTest, ADatabaseThatDoesNotOpenIsUndetermined)
     EXPECT_EQ(messages.shown().size(), 1u);
 }
 
+// An information file that cannot be read is never replaced: it reads with
+// defaults and every write leaves it as it is.
+TEST_F(DataInfomationTest, AnUnreadableFileIsNeverReplaced)
+{
+    connectCompany();
+    DM().AccDatDisconnect("", false, false);
+    installDataBookkeeping(DM());
+    fs::create_directories(informationFile());
+    writeBytes(fs::path(informationFile()) / "keep", "kept");
+
+    TDataInfomation information(DM());
+    TDataInfomationRec record;
+    ASSERT_TRUE(information.ReadDataInfo(dataFolder(), record));
+    EXPECT_EQ(record.Status, DataStatusFree);
+    EXPECT_TRUE(record.Shougou.empty());
+    information.SetStatus(dataFolder(), DataStatusDamaged);
+    information.WriteDataInfoFile(dataFolder(), "", record);
+    EXPECT_FALSE(information.MarkShared(dataFolder(), 2));
+    ASSERT_TRUE(DM().fnAccDatConnected("", dataFolder(), true));
+    DM().AccDatDisconnect(dataFolder(), true, false);
+    EXPECT_TRUE(fs::is_directory(informationFile()));
+    EXPECT_EQ(test::fileText(informationFile() + "/keep"), "kept");
+    EXPECT_TRUE(messages.shown().empty());
+}
+
 // ---- Writing the file --------------------------------------------------------
 
 TEST_F(DataInfomationTest, WritesTheSectionsInTheirKeyOrder)
