@@ -93,9 +93,13 @@ public:
     TDataInfomationRec rec;
 
     static void InitRec(TDataInfomationRec& record);
-    // From the connected company database.
+    // From the company database (DataDir is opened when none is connected,
+    // and closed again after a failure). A "Dynamic SQL Error" (335544569)
+    // goes to the caller; other failures are reported and answer false.
     bool GetDataInfoRec(TDataInfomationRec& record);
-    // 0 when "ndacc.fdb" is missing in folder; else connects, fills, disconnects.
+    // 0 when "ndacc.fdb" is missing in folder; else connects, fills and
+    // disconnects: 1 when filled, -1 when the database did not open or could
+    // not be read (reported).
     std::int32_t ReadFromDatabase(const std::string& folder, TDataInfomationRec& record);
     bool ReadIniFile(const std::string& host, const std::string& folder,
                      TDataInfomationRec& record);
@@ -119,6 +123,10 @@ public:
     static std::string infoFileOf(const std::string& folder);
 
 private:
+    // STATUS or SHARE_STATUS (prefix "SHARE_") with the operator, who is
+    // cleared for 1.
+    void writeStatusOf(const std::string& folder, std::string_view prefix, std::int32_t status);
+
     TDM& m_module;
     TSeihinVersionList m_versions;
 };

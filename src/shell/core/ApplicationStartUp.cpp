@@ -11,6 +11,7 @@
 #include "common/StringUtils.h"
 #include "common/UserMessages.h"
 #include "database/AppIniCreate.h"
+#include "database/DataBookkeeping.h"
 #include "database/TDM.h"
 #include "platform/FileUtils.h"
 #include "platform/Paths.h"
@@ -221,7 +222,7 @@ bool StartApplication()
     std::string failure = startUpFailureMessage();
     try {
         InitApplicationFolders();
-        DM();
+        installDataBookkeeping(DM());
         return true;
     } catch (const StartUpError& error) {
         failure = error.what();

@@ -4,19 +4,16 @@
 
 #include "common/ApplicationProfile.h"
 #include "common/ApplicationState.h"
-#include "common/IniFile.h"
 #include "common/UserMessages.h"
 #include "database/DataCheckHook.h"
 #include "database/TDM.h"
+#include "database/TDataInfomation.h"
 #include "database/firebird/Statement.h"
 #include "database/firebird/TransactionScope.h"
 #include "platform/Paths.h"
 
 namespace rendo {
 namespace {
-
-// The data information's status of a data set found damaged.
-constexpr std::int32_t kDamagedStatus = 10;
 
 void markInDataList(TDM& module, const std::string& folder)
 {
@@ -39,21 +36,6 @@ void markInDataList(TDM& module, const std::string& folder)
         update.execute();
     }
     scope.commit();
-}
-
-// The data information keeps its status in the data set's information file,
-// on this computer only; the operator who found the damage is named.
-void markInDataInformation(const std::string& folder)
-{
-    const TSystemDef& state = ApplicationState();
-    if (state.ServerMode != ServerModeKind::StandAlone) {
-        return;
-    }
-    IniFile information(platform::joinPath(folder, ApplicationProfile().DataIniFile));
-    information.writeInteger("DATASTS", "STATUS", kDamagedStatus);
-    information.writeInteger("DATASTS", "OPCODE", state.OperatorCode);
-    information.writeString("DATASTS", "OPERATOR", state.OperatorName);
-    information.flush();
 }
 
 }  // namespace
@@ -83,7 +65,9 @@ std::int32_t checkDataSet(TDM& module, const std::string& host, const std::strin
         } catch (const std::exception&) {
         }
         try {
-            markInDataInformation(folder);
+            // Kept in the data set's information file, on this computer
+            // only; the operator who found the damage is named.
+            TDataInfomation(module).SetStatus(folder, DataStatusDamaged);
         } catch (const std::exception&) {
         }
     }

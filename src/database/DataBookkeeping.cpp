@@ -1,0 +1,86 @@
+#include "database/DataBookkeeping.h"
+
+#include <string>
+
+#include "common/ApplicationState.h"
+#include "common/IniFile.h"
+#include "database/DataListBookkeeping.h"
+#include "database/TDM.h"
+#include "database/TDataInfomation.h"
+
+namespace rendo {
+namespace {
+
+// The facts of the open company database with the given status. The
+// database knows nothing of a data set taken out to a shared server: that
+// mark stays as the information file keeps it.
+bool freshRecord(TDataInfomation& information, const std::string& folder,
+                 TDataInfomationRec& record)
+{
+    TDataInfomation::InitRec(record);
+    if (!information.GetDataInfoRec(record)) {
+        return false;
+    }
+    const IniFile file(TDataInfomation::infoFileOf(folder));
+    record.ShareStatus =
+        static_cast<std::uint8_t>(file.readInteger("DATASTS", "SHARE_STATUS", 1) & 0xFF);
+    record.ShareOpCode = file.readInteger("DATASTS", "SHARE_OPCODE", 0);
+    record.ShareOpName = file.readString("DATASTS", "SHARE_OPERATOR");
+    return true;
+}
+
+void recordOpen(TDM& module, const std::string& folder)
+{
+    const TSystemDef& state = ApplicationState();
+    TDataInfomation information(module);
+    TDataInfomationRec record;
+    if (!freshRecord(information, folder, record)) {
+        return;
+    }
+    record.Status = DataStatusInUse;
+    record.OpCode = state.OperatorCode;
+    record.OpName = state.OperatorName;
+    if (state.ServerMode == ServerModeKind::StandAlone) {
+        information.WriteDataInfoFile(folder, {}, record);
+    }
+}
+
+void recordClose(TDM& module, const std::string& folder, bool recordClose, bool updateList)
+{
+    const bool standAlone = ApplicationState().ServerMode == ServerModeKind::StandAlone;
+    TDataInfomation information(module);
+    // A data set whose facts cannot be read is free all the same once it is
+    // closed; the facts written at connect stay.
+    const auto freeOnly = [&] {
+        if (recordClose && standAlone) {
+            information.SetStatus(folder, DataStatusFree);
+        }
+    };
+    TDataInfomationRec record;
+    try {
+        if (!freshRecord(information, folder, record)) {
+            freeOnly();
+            return;
+        }
+    } catch (...) {
+        freeOnly();
+        throw;
+    }
+    record.Status = DataStatusFree;
+    if (recordClose && standAlone) {
+        information.WriteDataInfoFile(folder, {}, record);
+    }
+    if (updateList) {
+        updateDataListOnClose(module, folder, record);
+    }
+}
+
+}  // namespace
+
+void installDataBookkeeping(TDM& module)
+{
+    module.bookkeeping().recordOpen = recordOpen;
+    module.bookkeeping().recordClose = recordClose;
+}
+
+}  // namespace rendo
