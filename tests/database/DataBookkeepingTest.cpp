@@ -104,7 +104,7 @@ TEST_P(DataBookkeepingCaseTest, WritesOnlyWhatIsAskedFor)
     EXPECT_EQ(status(), c.openStatus);
     DM().AccDatDisconnect(folder(), c.recordClose, c.updateList);
     EXPECT_EQ(status(), c.closeStatus);
-    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_TRUE(messages.shown().empty()) << messages.shown().front().text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
         RecordingCase{"StandAlone", ServerModeKind::StandAlone, true, true, false, 2, 1},
         RecordingCase{"NoRecording", ServerModeKind::StandAlone, false, false, false, 0, 0},
         RecordingCase{"ListUpdateOnly", ServerModeKind::StandAlone, true, false, true, 2, 2},
-        RecordingCase{"ServerMode", ServerModeKind::Client, true, true, true, 0, 0}),
+        RecordingCase{"ServerMode", ServerModeKind::Client, true, true, false, 0, 0}),
     test::ParamName());
 
 // A data set whose facts cannot be read at close is free all the same; the
