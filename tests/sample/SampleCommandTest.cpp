@@ -82,7 +82,17 @@ INSTANTIATE_TEST_SUITE_P(
             "MissingValue", {"create", "x", "--assets"}, "--assets の値が指定されていません。"},
         UsageCase{"ExtraArgument", {"create", "x", "y"}, "余分な引数があります: y"},
         UsageCase{"UnknownOption", {"create", "x", "--quick"}, "不明なオプションです: --quick"},
-        UsageCase{"ForceIsForCreate", {"env", "x", "--force"}, "不明なオプションです: --force"}),
+        UsageCase{"ForceIsForCreate", {"env", "x", "--force"}, "不明なオプションです: --force"},
+        UsageCase{"ServerEmpty", {"create", "x", "--server="}, "--server には HOST"},
+        UsageCase{"ServerWithBlank", {"create", "x", "--server", "my host"}, "--server には HOST"},
+        UsageCase{"ServerLineBreak", {"create", "x", "--server", "h\r\nX=1"}, "--server には HOST"},
+        UsageCase{"ServerPortNotANumber", {"create", "x", "--server", "h/x"}, "--server には HOST"},
+        UsageCase{
+            "ServerPortTooLarge", {"create", "x", "--server", "h/65536"}, "--server には HOST"},
+        UsageCase{"ServerWithoutHost", {"create", "x", "--server", "/3050"}, "--server には HOST"},
+        UsageCase{"ConsolidatedIsForCreate",
+                  {"env", "x", "--consolidated"},
+                  "不明なオプションです: --consolidated"}),
     rendo::test::ParamName());
 
 TEST(SampleCommandTest, HelpIsInJapaneseAndEnglish)
