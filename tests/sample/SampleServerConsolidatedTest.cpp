@@ -16,7 +16,9 @@
 #include "database/firebird/TransactionScope.h"
 #include "sample/SampleDatabases.h"
 #include "sample/SampleInstallation.h"
+#include "support/ClientSampleSite.h"
 #include "support/DatabaseTestSupport.h"
+#include "support/ParamName.h"
 #include "support/SampleTestSupport.h"
 #include "support/TemporaryFolder.h"
 
@@ -244,6 +246,62 @@ TEST_F(SampleServerConsolidatedTest, TheRestOfTheFixedAreasAreFree)
     }
     EXPECT_FALSE(fs::exists(layout().dataFolder(121)));
 }
+
+struct ServerCase {
+    const char* name;
+    rendo::test::SampleServer server;
+};
+
+void PrintTo(const ServerCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ClientSampleSiteTest : public ::testing::TestWithParam<ServerCase> {};
+
+// The server the settings file names opens the installation's system
+// database and the consolidated child with the account of the settings.
+TEST_P(ClientSampleSiteTest, TheServerOfTheSettingsOpensTheSite)
+{
+    rendo::test::ClientSampleSite site(GetParam().server, 1, 2, true);
+    if (!site.ok()) {
+        GTEST_SKIP() << site.skipReason();
+    }
+    const IniFile settings(site.layout().appIniFile);
+    const std::string host = settings.readString("SERVER", "HOSTNAME");
+    EXPECT_EQ(host, site.host());
+    const fb::AttachOptions account = fb::test::serverOptions(
+        settings.readString("SERVER", "USER"), settings.readString("SERVER", "PASSWORD"));
+    const auto firstColumn = [&](const std::string& database, const std::string& sql) {
+        fb::Attachment attachment;
+        attachment.attach(host + ":" + database, account);
+        std::vector<std::string> values;
+        {
+            fb::Transaction transaction(attachment);
+            fb::TransactionScope scope(transaction);
+            fb::Statement statement(transaction, sql);
+            fb::Cursor cursor = statement.openCursor();
+            while (cursor.fetch()) {
+                values.push_back(cursor.getText(0u).value_or("NULL"));
+            }
+            cursor.close();
+        }
+        attachment.detach();
+        return values;
+    };
+    const std::string systemDatabase = settings.readString("SERVER", "SYSDIR") + "/ndaccdef.fdb";
+    ASSERT_EQ(systemDatabase, site.layout().systemDatabase);
+    EXPECT_EQ(firstColumn(systemDatabase, "SELECT GASSAN FROM DATALIST WHERE REC<=2 ORDER BY REC"),
+              (std::vector<std::string>{"0", "1"}));
+    EXPECT_EQ(firstColumn(site.layout().childDatabase(2, 2), "SELECT COUNT(*) FROM KS_SISAN"),
+              std::vector<std::string>{"2"});
+    EXPECT_TRUE(std::filesystem::is_directory(site.workFolder()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, ClientSampleSiteTest,
+                         ::testing::Values(ServerCase{"Own", rendo::test::SampleServer::Own},
+                                           ServerCase{"Shared", rendo::test::SampleServer::Shared}),
+                         rendo::test::ParamName());
 
 }  // namespace
 }  // namespace rendo::sample
