@@ -98,16 +98,23 @@ void writeApplicationSettings(const SampleLayout& stage, const SampleLayout& tar
         std::string_view name;
         std::string host;
         std::string sysdir;
+        std::string user;
+        std::string password;
     };
+    const std::string local[] = {std::string(kDefaultDbUser), std::string(kDefaultDbPassword)};
+    const std::string remote[] = {
+        server ? std::string(kServerDbUser) : std::string(kDefaultDbUser),
+        server ? std::string(kServerDbPassword) : std::string(kDefaultDbPassword)};
     for (const Section& section :
-         {Section{kLocalSection, std::string(), target.systemDir},
-          Section{kServerSection, serverHost, server ? target.systemDir : std::string()}}) {
+         {Section{kLocalSection, std::string(), target.systemDir, local[0], local[1]},
+          Section{kServerSection, serverHost, server ? target.systemDir : std::string(), remote[0],
+                  remote[1]}}) {
         file.writeString(section.name, "HOSTNAME", section.host);
         file.writeString(section.name, "GOGLOBAL", "NO");
         file.writeString(section.name, "GROUP", "NO");
         file.writeString(section.name, "SYSDIR", section.sysdir);
-        file.writeString(section.name, kUserKey, kDefaultDbUser);
-        file.writeString(section.name, kPasswordKey, kDefaultDbPassword);
+        file.writeString(section.name, kUserKey, section.user);
+        file.writeString(section.name, kPasswordKey, section.password);
     }
     saveIni(file, "設定ファイル");
 }

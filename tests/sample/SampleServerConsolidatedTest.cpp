@@ -139,13 +139,17 @@ TEST_F(SampleServerConsolidatedTest, TheSettingsNameTheServerAndItsSystemFolder)
     const IniFile settings(layout().appIniFile);
     EXPECT_EQ(settings.readString("SERVER", "HOSTNAME"), kHost);
     EXPECT_EQ(settings.readString("SERVER", "SYSDIR"), layout().systemDir);
+    EXPECT_EQ(settings.readString("SERVER", "USER"), "SYSDBA");
+    EXPECT_EQ(settings.readString("SERVER", "PASSWORD"), "masterkey");
     EXPECT_EQ(settings.readString("APPLICATION", "CONNECT"), "1");
     // The stand-alone side keeps working on the same folders.
     EXPECT_EQ(settings.readString("LOCAL", "HOSTNAME", "x"), "");
     EXPECT_EQ(settings.readString("LOCAL", "SYSDIR"), layout().systemDir);
+    EXPECT_EQ(settings.readString("LOCAL", "USER"), "NORDEN");
     const IniFile plain(s_plain->layout.appIniFile);
     EXPECT_EQ(plain.readString("APPLICATION", "CONNECT"), "0");
     EXPECT_EQ(plain.readString("SERVER", "HOSTNAME", "x"), "");
+    EXPECT_EQ(plain.readString("SERVER", "USER"), "NORDEN");
 }
 
 TEST_F(SampleServerConsolidatedTest, TheParentAndItsChildrenAreListed)
