@@ -19,7 +19,9 @@
 #include "support/ClientSampleSite.h"
 #include "support/DatabaseTestSupport.h"
 #include "support/ParamName.h"
+#include "support/SampleQueries.h"
 #include "support/SampleTestSupport.h"
+#include "support/ShellTestSupport.h"
 #include "support/TemporaryFolder.h"
 
 // The consolidated data set and the server installation are additions: the
@@ -28,49 +30,9 @@ namespace rendo::sample {
 namespace {
 
 namespace fs = std::filesystem;
-using Rows = std::vector<std::vector<std::string>>;
-
-Rows query(const std::string& database, const std::string& sql)
-{
-    fb::Attachment attachment;
-    attachment.attach(database, fb::test::embeddedOptions());
-    Rows rows;
-    {
-        fb::Transaction transaction(attachment);
-        fb::TransactionScope scope(transaction);
-        fb::Statement statement(transaction, sql);
-        fb::Cursor cursor = statement.openCursor();
-        while (cursor.fetch()) {
-            std::vector<std::string> row;
-            for (unsigned i = 0; i < cursor.columnCount(); ++i) {
-                row.push_back(cursor.getText(i).value_or("NULL"));
-            }
-            rows.push_back(std::move(row));
-        }
-        cursor.close();
-    }
-    attachment.detach();
-    return rows;
-}
-
-std::string fileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-std::uint64_t registerDigest(const std::string& database)
-{
-    test::Digest digest;
-    for (const auto& row : query(database, "SELECT * FROM KS_SISAN ORDER BY REC")) {
-        for (const std::string& value : row) {
-            digest.add(value);
-        }
-    }
-    return digest.value();
-}
+using test::query;
+using test::registerDigest;
+using test::Rows;
 
 constexpr const char* kHost = "127.0.0.1/3999";
 constexpr std::uint32_t kSeed = 777;
@@ -121,8 +83,8 @@ TEST_F(SampleServerConsolidatedTest, TheOrdinaryDataSetsAreThoseOfAPlainInstalla
     EXPECT_TRUE(s_plain->freeAreas.empty());
     for (int number = 1; number <= 2; ++number) {
         SCOPED_TRACE(number);
-        EXPECT_EQ(fileBytes(layout().dataInfoFile(number)),
-                  fileBytes(s_plain->layout.dataInfoFile(number)));
+        EXPECT_EQ(rendo::test::readFile(layout().dataInfoFile(number)),
+                  rendo::test::readFile(s_plain->layout.dataInfoFile(number)));
         EXPECT_EQ(registerDigest(layout().companyDatabase(number)),
                   registerDigest(s_plain->layout.companyDatabase(number)));
     }
