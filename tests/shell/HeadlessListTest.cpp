@@ -171,8 +171,8 @@ std::string period(const sample::SampleCompany& company)
 
 // A stand-alone installation with an older data set (4) and a consolidated
 // one (5): the listing shows what the data selection offers this exporter,
-// with each data set's status, and each folder it names is one the export
-// takes.
+// with each data set's status (a row marked damaged by a data check as
+// such), and each folder it names is one the export takes.
 TEST(HeadlessListTest, ListsTheDataSetsTheSelectionOffersWithTheirStatus)
 {
     if (!kListBuilt) {
@@ -189,6 +189,8 @@ TEST(HeadlessListTest, ListsTheDataSetsTheSelectionOffersWithTheirStatus)
         info.writeInteger("DATASTS", "STATUS", 2);
         ASSERT_TRUE(info.flush());
     }
+    // Data set 3 failed a data check.
+    test::runSql(layout.systemDatabase, "UPDATE DATALIST SET DATA_STATUS=1 WHERE REC=3");
     const fs::path work = folder.path() / "work";
     fs::create_directories(work);
     test::writeFile(work / "admin.pw", "admin\n");
@@ -207,7 +209,10 @@ TEST(HeadlessListTest, ListsTheDataSetsTheSelectionOffersWithTheirStatus)
         const auto company = sample::makeSampleCompany(number, sample::kDefaultSeed);
         expected.push_back({std::to_string(number), company.SCODE1, company.ENTTEXT,
                             std::to_string(company.NENDO), period(company),
-                            number == 2 ? "使用中" : "－", layout.dataFolder(number)});
+                            number == 2   ? "使用中"
+                            : number == 3 ? "破損"
+                                          : "－",
+                            layout.dataFolder(number)});
     }
     const auto family = sample::makeConsolidatedCompanies(5, sample::kDefaultSeed);
     expected.push_back({"5", family[0].SCODE1, family[0].ENTTEXT, std::to_string(family[0].NENDO),

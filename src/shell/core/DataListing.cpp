@@ -98,6 +98,11 @@ HeadlessExit listLoggedOn(Session& session, THojinZeiGenkaDataExport& exporter,
     TDataInfomation information(session.module());
     information.ServerMode = state.ServerMode;
     const auto statusOf = [&](const TDataListRec& record) {
+        // A failed data check marks the list row; in the server modes the
+        // information never says so itself.
+        if (record.DATA_STATUS == 1) {
+            return TDataSentakuListCtl::GetStatusText(DataStatusDamaged);
+        }
         TDataInfomationRec info;
         information.ReadDataInfo(record.LocalPath, info);
         return TDataSentakuListCtl::GetStatusText(info.Status);
