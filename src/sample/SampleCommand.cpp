@@ -1,5 +1,6 @@
 #include "sample/SampleCommand.h"
 
+#include <algorithm>
 #include <charconv>
 #include <iomanip>
 #include <memory>
@@ -22,7 +23,8 @@ constexpr int kMaxAssets = 1'000'000;
 
 constexpr const char* kHelp = R"HELP(使い方: rendo-sample <コマンド> [オプション]
 
-  create DIR [--datasets N] [--assets M] [--seed S] [--force]
+  create DIR [--datasets N] [--assets M] [--seed S] [--consolidated]
+             [--server HOST/PORT] [--force]
       DIR にスタンドアロンの見本の導入先を作成します: マシンのレジストリ
       (registry.ini)、共通アプリケーションデータ (appdata)、ドキュメント
       (documents)、システムデータベース、会社データと減価償却資産。
@@ -30,6 +32,15 @@ constexpr const char* kHelp = R"HELP(使い方: rendo-sample <コマンド> [オ
       --assets M    会社データごとの減価償却資産の数 (0～1000000、既定 50)
       --seed S      乱数の種 (0～4294967295、既定 20240401)。
                     同じ種からは同じデータが作成されます。
+      --consolidated
+                    合算データを 1 つ追加します (番号 N+1、分散データ 2 つを
+                    フォルダ <合算データのフォルダ>/1 と /2 に作成)。
+      --server HOST/PORT
+                    データベースサーバーの導入先にもします: 設定ファイルの
+                    [SERVER] に HOSTNAME=HOST/PORT と SYSDIR (このシステム
+                    フォルダ) を書き、データリストを固定データ領域
+                    (DataListCnt まで、残りは「空き領域」) にします。
+                    サーバーの起動は scripts/sample-server が行います。
       --force       DIR にある以前の見本を置き換えます。
   env DIR
       DIR の見本を使うための環境変数を export 文で出力します。
@@ -45,7 +56,8 @@ constexpr const char* kHelp = R"HELP(使い方: rendo-sample <コマンド> [オ
 
 Usage: rendo-sample <command> [options]
 
-  create DIR [--datasets N] [--assets M] [--seed S] [--force]
+  create DIR [--datasets N] [--assets M] [--seed S] [--consolidated]
+             [--server HOST/PORT] [--force]
       Creates a sample stand-alone installation in DIR: the machine registry
       (registry.ini), the common application data (appdata), the documents
       folder (documents), the system database, company data sets and their
@@ -54,6 +66,15 @@ Usage: rendo-sample <command> [options]
       --assets M    assets per data set (0-1000000, default 50)
       --seed S      random seed (0-4294967295, default 20240401);
                     the same seed gives the same data.
+      --consolidated
+                    add one consolidated data set (number N+1) with two
+                    distributed data sets in <its folder>/1 and /2.
+      --server HOST/PORT
+                    make it a database server's installation too: the
+                    settings file's [SERVER] gets HOSTNAME=HOST/PORT and
+                    SYSDIR (this system folder), and the data list holds the
+                    fixed data areas (up to DataListCnt, the rest free areas).
+                    scripts/sample-server starts such a server.
       --force       replace an earlier sample installation in DIR.
   env DIR
       Prints export lines of the environment that makes the programs use
@@ -106,6 +127,22 @@ std::uint64_t number(const std::string& option, const std::string& text, std::ui
     return *value;
 }
 
+// A host as the settings file names it: "host" or "host/port", one line
+// without blanks.
+std::string serverHost(const std::string& text)
+{
+    const bool blank = std::any_of(text.begin(), text.end(), [](char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    });
+    const std::size_t slash = text.find('/');
+    const bool badPort = slash != std::string::npos && (!decimal(text.substr(slash + 1)) ||
+                                                        *decimal(text.substr(slash + 1)) > 65535);
+    if (text.empty() || blank || slash == 0 || badPort) {
+        throw UsageError("--server には HOST または HOST/PORT を指定してください。(" + text + ")");
+    }
+    return text;
+}
+
 struct Arguments {
     std::string command;
     std::string path;
@@ -131,8 +168,8 @@ Arguments parse(const std::vector<std::string>& arguments)
             argument = argument.substr(0, argument.find('='));
             hasValue = true;
         }
-        const bool valued =
-            argument == "--datasets" || argument == "--assets" || argument == "--seed";
+        const bool valued = argument == "--datasets" || argument == "--assets" ||
+                            argument == "--seed" || argument == "--server";
         if (parsed.command == "create" && valued) {
             if (!hasValue) {
                 if (i + 1 >= arguments.size()) {
@@ -143,6 +180,8 @@ Arguments parse(const std::vector<std::string>& arguments)
             if (argument == "--datasets") {
                 parsed.options.dataSets =
                     static_cast<int>(number(argument, value, 1, kMaxDataSets));
+            } else if (argument == "--server") {
+                parsed.options.serverHost = serverHost(value);
             } else if (argument == "--assets") {
                 parsed.options.assets = static_cast<int>(number(argument, value, 0, kMaxAssets));
             } else {
@@ -151,6 +190,8 @@ Arguments parse(const std::vector<std::string>& arguments)
             }
         } else if (parsed.command == "create" && argument == "--force" && !hasValue) {
             parsed.options.force = true;
+        } else if (parsed.command == "create" && argument == "--consolidated" && !hasValue) {
+            parsed.options.consolidated = true;
         } else if (argument.rfind("-", 0) == 0 && argument.size() > 1) {
             throw UsageError("不明なオプションです: " + arguments[i]);
         } else if (parsed.path.empty()) {
@@ -170,9 +211,17 @@ void printCreated(const SampleSummary& summary, std::ostream& out)
 {
     out << "見本の導入先を作成しました: " << summary.layout.folder << "\n";
     for (const SampleDataSetSummary& dataSet : summary.dataSets) {
-        out << "  " << dataSet.folder << "  " << dataSet.company << " ("
-            << DateText(4, dataSet.KISHU) << "～" << DateText(4, dataSet.KIMATU) << "、資産 "
-            << dataSet.assets << " 件)\n";
+        out << (dataSet.ROWNO > 0 ? "    " : "  ") << dataSet.folder << "  " << dataSet.company
+            << (dataSet.GASSAN == 1    ? " [合算]"
+                : dataSet.GASSAN == 10 ? " [分散]"
+                                       : "")
+            << " (" << DateText(4, dataSet.KISHU) << "～" << DateText(4, dataSet.KIMATU)
+            << "、資産 " << dataSet.assets << " 件)\n";
+    }
+    if (!summary.freeAreas.empty()) {
+        out << "  空き領域: " << summary.freeAreas.size() << " 件 ("
+            << summary.layout.dataFolder(summary.freeAreas.front()) << " ～ "
+            << summary.layout.dataFolder(summary.freeAreas.back()) << ")\n";
     }
     out << "  会社データの作成時間: " << std::fixed << std::setprecision(2)
         << summary.registerSeconds << " 秒\n"

@@ -950,6 +950,23 @@ SampleCompany makeSampleCompany(int number, std::uint32_t seed)
     return company;
 }
 
+std::vector<SampleCompany> makeConsolidatedCompanies(int number, std::uint32_t seed)
+{
+    SampleCompany parent = makeSampleCompany(number, seed);
+    parent.ACCVERSION.reset();
+    parent.GASSAN = 1;
+    std::vector<SampleCompany> family{parent};
+    family.front().ENTTEXT += " 合算";
+    static constexpr std::array<const char*, kSampleChildren> kChildNames{" 本店分", " 支店分"};
+    for (const char* name : kChildNames) {
+        SampleCompany child = parent;
+        child.GASSAN = 10;
+        child.ENTTEXT += name;
+        family.push_back(child);
+    }
+    return family;
+}
+
 std::vector<SampleAccount> sampleAccounts(const SampleCompany& company)
 {
     std::vector<SampleAccount> accounts = assetAccounts();

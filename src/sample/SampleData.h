@@ -16,6 +16,9 @@ namespace rendo::sample {
 
 inline constexpr std::uint32_t kDefaultSeed = 20240401;
 
+// The distributed children of a consolidated sample data set.
+inline constexpr int kSampleChildren = 2;
+
 // The account code of the register rows whose account has no KAMOKUMST row.
 inline constexpr std::int32_t kMissingAccountCode = 9999;
 
@@ -54,6 +57,9 @@ struct SampleCompany {
     Date zzKISHU;
     // Set: the data set was last updated by an older program (ACCVERSION).
     std::optional<DataVersion> ACCVERSION;
+    // Consolidation kind of the data list: 0 ordinary, 1 a consolidated
+    // parent, 10 one of its distributed children.
+    int GASSAN = 0;
 
     bool isMedicalCorporation() const { return DATATYPE == 3 && CODETYPE == 1; }
     friend bool operator==(const SampleCompany&, const SampleCompany&) = default;
@@ -107,6 +113,12 @@ struct SampleAsset {
 // corporation, later ones drawn at random; 4 was last updated by program
 // version 7.9.0.
 SampleCompany makeSampleCompany(int number, std::uint32_t seed);
+
+// A consolidated data set with the number given: the parent (GASSAN 1, a
+// company drawn like makeSampleCompany's, always of the current data
+// version) and its kSampleChildren distributed children (GASSAN 10), the same
+// company and year under names of their own, in their row order.
+std::vector<SampleCompany> makeConsolidatedCompanies(int number, std::uint32_t seed);
 
 // The accounts the company's register may use, beyond the base rows.
 std::vector<SampleAccount> sampleAccounts(const SampleCompany& company);

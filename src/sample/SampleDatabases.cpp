@@ -116,20 +116,34 @@ void insertOperators(fb::Transaction& transaction)
 
 void insertDataList(fb::Transaction& transaction, const std::vector<SampleDataListRow>& rows)
 {
-    fb::Statement insert(
+    fb::Statement parent(
         transaction,
         "INSERT INTO DATALIST(REC,GROUPID,PASNAME,ENTTEXT,SHOUGOU,NETDRIVE,DATATYPE,CODETYPE,"
         "NENDO,KISHU,KIMATU,DATALOCK,KYOYULOCK,TANTOU,VER_MAJOR,VER_MINOR1,VER_MINOR2,VER_TEXT,"
         "UPDATE_LOCK,GASSAN,DATACODE,DATA_STATUS) "
-        "VALUES(:REC,:GROUPID,:PASNAME,:ENTTEXT,:SHOUGOU,0,:DATATYPE,:CODETYPE,:NENDO,:KISHU,"
-        ":KIMATU,0,0,:TANTOU,:VER_MAJOR,:VER_MINOR1,:VER_MINOR2,:VER_TEXT,0,0,:DATACODE,0)");
+        "VALUES(:REC,:GROUPID,:PASNAME,:ENTTEXT,:SHOUGOU,:NETDRIVE,:DATATYPE,:CODETYPE,:NENDO,:"
+        "KISHU,"
+        ":KIMATU,0,0,:TANTOU,:VER_MAJOR,:VER_MINOR1,:VER_MINOR2,:VER_TEXT,0,:GASSAN,:DATACODE,0)");
+    fb::Statement child(
+        transaction,
+        "INSERT INTO CHILD_DATALIST(REC,ROWNO,GROUPID,PASNAME,ENTTEXT,SHOUGOU,NETDRIVE,DATATYPE,"
+        "CODETYPE,NENDO,KISHU,KIMATU,DATALOCK,KYOYULOCK,TANTOU,VER_MAJOR,VER_MINOR1,VER_MINOR2,"
+        "VER_TEXT,UPDATE_LOCK,GASSAN,DATACODE,DATA_STATUS) "
+        "VALUES(:REC,:ROWNO,:GROUPID,:PASNAME,:ENTTEXT,:SHOUGOU,:NETDRIVE,:DATATYPE,:CODETYPE,"
+        ":NENDO,:KISHU,:KIMATU,0,0,:TANTOU,:VER_MAJOR,:VER_MINOR1,:VER_MINOR2,:VER_TEXT,0,:GASSAN,"
+        ":DATACODE,0)");
     for (const SampleDataListRow& row : rows) {
         const SampleCompany& company = row.company;
+        fb::Statement& insert = row.ROWNO > 0 ? child : parent;
         insert.setInt32("REC", company.number);
+        if (row.ROWNO > 0) {
+            insert.setInt32("ROWNO", row.ROWNO);
+        }
         insert.setInt32("GROUPID", kGroupId);
         insert.setString("PASNAME", row.PASNAME);
         insert.setString("ENTTEXT", company.ENTTEXT);
         insert.setString("SHOUGOU", company.SHOUGOU);
+        insert.setInt32("NETDRIVE", row.NETDRIVE);
         insert.setInt32("DATATYPE", company.DATATYPE);
         insert.setInt32("CODETYPE", company.CODETYPE);
         insert.setInt32("NENDO", company.NENDO);
@@ -140,7 +154,24 @@ void insertDataList(fb::Transaction& transaction, const std::vector<SampleDataLi
         insert.setInt32("VER_MINOR1", row.version.minor1);
         insert.setInt32("VER_MINOR2", row.version.minor2);
         insert.setString("VER_TEXT", dataVersionLabel(row.version));
+        insert.setInt32("GASSAN", company.GASSAN);
         insert.setString("DATACODE", company.SCODE1);
+        insert.execute();
+    }
+}
+
+// Free fixed areas: a name and the folder, everything else the table's
+// defaults, as an area that never held data.
+void insertFreeAreas(fb::Transaction& transaction, const std::vector<SampleFreeArea>& areas)
+{
+    fb::Statement insert(transaction,
+                         "INSERT INTO DATALIST(REC,GROUPID,PASNAME,ENTTEXT,NETDRIVE) "
+                         "VALUES(:REC,:GROUPID,:PASNAME,:ENTTEXT,1)");
+    for (const SampleFreeArea& area : areas) {
+        insert.setInt32("REC", area.REC);
+        insert.setInt32("GROUPID", kGroupId);
+        insert.setString("PASNAME", area.PASNAME);
+        insert.setString("ENTTEXT", kFreeAreaName);
         insert.execute();
     }
 }
@@ -271,8 +302,9 @@ void updateVersion(fb::Transaction& transaction, const DataVersion& version)
     update.execute();
 }
 
-// Registry values of the depreciation settings the program only checks for.
-void insertRegistryValues(fb::Transaction& transaction)
+// Registry values of the depreciation settings the program only checks for,
+// and the consolidation kind of a consolidated or distributed data set.
+void insertRegistryValues(fb::Transaction& transaction, const SampleCompany& company)
 {
     fb::Statement insert(transaction,
                          "UPDATE OR INSERT INTO ACCREG(AGROUP,ACODE,ATYPE,ATEXT) "
@@ -282,6 +314,19 @@ void insertRegistryValues(fb::Transaction& transaction)
         insert.setString("ACODE", code);
         insert.setString("ATYPE", "整数");
         insert.setString("ATEXT", "0");
+        insert.execute();
+    }
+    if (company.GASSAN == 0) {
+        return;
+    }
+    const std::string children = company.GASSAN == 10 ? "0" : std::to_string(kSampleChildren);
+    const std::pair<const char*, std::string> values[] = {
+        {"合算データ区分", std::to_string(company.GASSAN)}, {"合算データ数", children}};
+    for (const auto& [code, value] : values) {
+        insert.setString("AGROUP", "基本設定");
+        insert.setString("ACODE", code);
+        insert.setString("ATYPE", "整数");
+        insert.setString("ATEXT", value);
         insert.execute();
     }
 }
@@ -412,7 +457,8 @@ std::string dataVersionLabel(const DataVersion& version)
 }
 
 void createSystemDatabase(const std::string& file, const SampleResources& resources,
-                          const std::vector<SampleDataListRow>& dataList)
+                          const std::vector<SampleDataListRow>& dataList,
+                          const std::vector<SampleFreeArea>& freeAreas)
 {
     buildDatabase(file, "システムデータベース", [&](fb::Attachment& database) {
         runScript(database, resources, "system.sql");
@@ -424,6 +470,7 @@ void createSystemDatabase(const std::string& file, const SampleResources& resour
             insertOperators(transaction);
             insertRightsSetting(transaction);
             insertDataList(transaction, dataList);
+            insertFreeAreas(transaction, freeAreas);
             insertOffice(transaction);
             scope.commit();
         } catch (const fb::DatabaseError& e) {
@@ -451,7 +498,7 @@ DataVersion createCompanyDatabase(const std::string& file, const SampleResources
                 insertBranches(transaction, *company);
                 insertLicenses(transaction, *company);
                 const auto codes = ensureAccounts(transaction, *company);
-                insertRegistryValues(transaction);
+                insertRegistryValues(transaction, *company);
                 insertAssets(transaction, codes, assets);
                 scope.commit();
             } catch (const fb::DatabaseError& e) {

@@ -81,27 +81,40 @@ void writeRegistry(const SampleLayout& stage, const TAppInfoRec& profile)
 
 // The settings file as the program's first start writes it for a
 // stand-alone installation.
-void writeApplicationSettings(const SampleLayout& stage, const SampleLayout& target)
+// With a server, its section names the server and the system folder as the
+// server sees it, which is the same folder here.
+void writeApplicationSettings(const SampleLayout& stage, const SampleLayout& target,
+                              const std::string& serverHost)
 {
     using namespace settings;
+    const bool server = !serverHost.empty();
     IniFile file(stage.appIniFile);
     file.writeString("APPLICATION", "TOP", "0");
     file.writeString("APPLICATION", "LEFT", "0");
     file.writeString("APPLICATION", "WIDTH", "1024");
     file.writeString("APPLICATION", "HEIGHT", "738");
-    file.writeString("APPLICATION", "CONNECT", "0");
+    file.writeString("APPLICATION", "CONNECT", server ? "1" : "0");
     struct Section {
         std::string_view name;
+        std::string host;
         std::string sysdir;
+        std::string user;
+        std::string password;
     };
+    const std::string local[] = {std::string(kDefaultDbUser), std::string(kDefaultDbPassword)};
+    const std::string remote[] = {
+        server ? std::string(kServerDbUser) : std::string(kDefaultDbUser),
+        server ? std::string(kServerDbPassword) : std::string(kDefaultDbPassword)};
     for (const Section& section :
-         {Section{kLocalSection, target.systemDir}, Section{kServerSection, std::string()}}) {
-        file.writeString(section.name, "HOSTNAME", "");
+         {Section{kLocalSection, std::string(), target.systemDir, local[0], local[1]},
+          Section{kServerSection, serverHost, server ? target.systemDir : std::string(), remote[0],
+                  remote[1]}}) {
+        file.writeString(section.name, "HOSTNAME", section.host);
         file.writeString(section.name, "GOGLOBAL", "NO");
         file.writeString(section.name, "GROUP", "NO");
         file.writeString(section.name, "SYSDIR", section.sysdir);
-        file.writeString(section.name, kUserKey, kDefaultDbUser);
-        file.writeString(section.name, kPasswordKey, kDefaultDbPassword);
+        file.writeString(section.name, kUserKey, section.user);
+        file.writeString(section.name, kPasswordKey, section.password);
     }
     saveIni(file, "設定ファイル");
 }
@@ -158,7 +171,7 @@ void writeDataInfo(const std::string& file, const SampleCompany& company,
                      std::to_string(version.major) + "." + std::to_string(version.minor1) + "." +
                          std::to_string(version.minor2));
     info.writeString("DATAINFO", "VERSION2", dataVersionLabel(version));
-    info.writeInteger("DATAINFO", "GASSANKBN", 0);
+    info.writeInteger("DATAINFO", "GASSANKBN", company.GASSAN);
     info.writeInteger("DATAINFO", "USEMYNUMBER", 0);
     saveIni(info, "データ情報ファイル");
 }
@@ -345,26 +358,56 @@ SampleSummary createSampleInstallation(const std::string& folder, const SampleOp
         makeFolder(path);
     }
     writeRegistry(stage, options.profile);
-    writeApplicationSettings(stage, installed);
+    writeApplicationSettings(stage, installed, options.serverHost);
     writeFirebirdRoot(stage, installed, options.resources);
 
+    const int netDrive = options.serverHost.empty() ? 0 : 1;
     std::vector<SampleDataListRow> dataList;
-    for (int number = 1; number <= options.dataSets; ++number) {
-        const SampleCompany company = makeSampleCompany(number, options.seed);
-        makeFolder(stage.dataFolder(number));
+    // One data set: its folder, company database with register, and
+    // information file, with its row and summary.
+    const auto addDataSet = [&](const SampleCompany& company, int rowNo, std::uint32_t seed) {
+        const std::string stageFolder =
+            rowNo > 0 ? stage.childFolder(company.number, rowNo) : stage.dataFolder(company.number);
+        const std::string dataFolder = rowNo > 0 ? installed.childFolder(company.number, rowNo)
+                                                 : installed.dataFolder(company.number);
+        makeFolder(stageFolder);
         const auto started = std::chrono::steady_clock::now();
-        const std::vector<SampleAsset> assets =
-            makeSampleAssets(company, options.assets, options.seed);
-        const DataVersion version = createCompanyDatabase(stage.companyDatabase(number),
-                                                          options.resources, &company, assets);
+        const std::vector<SampleAsset> assets = makeSampleAssets(company, options.assets, seed);
+        const DataVersion version = createCompanyDatabase(
+            platform::joinPath(stageFolder, stage.dataFile), options.resources, &company, assets);
         summary.registerSeconds +=
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        writeDataInfo(stage.dataInfoFile(number), company, version);
-        dataList.push_back({company, installed.dataFolder(number), version});
-        summary.dataSets.push_back({number, installed.dataFolder(number), company.SHOUGOU,
-                                    company.KISHU, company.KIMATU, options.assets});
+        writeDataInfo(rowNo > 0 ? stage.childInfoFile(company.number, rowNo)
+                                : stage.dataInfoFile(company.number),
+                      company, version);
+        dataList.push_back({company, dataFolder, version, netDrive, rowNo});
+        summary.dataSets.push_back({company.number, rowNo, company.GASSAN, dataFolder,
+                                    company.SHOUGOU, company.KISHU, company.KIMATU,
+                                    options.assets});
+    };
+    for (int number = 1; number <= options.dataSets; ++number) {
+        addDataSet(makeSampleCompany(number, options.seed), 0, options.seed);
     }
-    createSystemDatabase(stage.systemDatabase, options.resources, dataList);
+    if (options.consolidated) {
+        summary.consolidated = options.dataSets + 1;
+        const std::vector<SampleCompany> family =
+            makeConsolidatedCompanies(summary.consolidated, options.seed);
+        for (std::size_t row = 0; row < family.size(); ++row) {
+            // Each child's register is drawn from a seed of its own.
+            addDataSet(family[row], static_cast<int>(row),
+                       options.seed + static_cast<std::uint32_t>(row) * 0x9E3779B9u);
+        }
+    }
+    std::vector<SampleFreeArea> freeAreas;
+    if (netDrive == 1) {
+        const int used = options.dataSets + (options.consolidated ? 1 : 0);
+        for (int number = used + 1; number <= options.profile.DataListCnt; ++number) {
+            makeFolder(stage.dataFolder(number));
+            freeAreas.push_back({number, installed.dataFolder(number)});
+            summary.freeAreas.push_back(number);
+        }
+    }
+    createSystemDatabase(stage.systemDatabase, options.resources, dataList, freeAreas);
 
     staging.moveTo(target, replace);
     return summary;

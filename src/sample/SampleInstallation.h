@@ -15,12 +15,30 @@ namespace rendo::sample {
 inline constexpr int kProductMajorVersion = 8;
 inline constexpr const char* kProductVersion = "8.2.0";
 
+// The server account of a client installation: the services call that tells
+// whether a data set is attached (the data information in the server modes)
+// needs SYSDBA rights on a Firebird 3 server, which the program's default
+// account has not. scripts/firebird-test-server creates it.
+inline constexpr const char* kServerDbUser = "SYSDBA";
+inline constexpr const char* kServerDbPassword = "masterkey";
+
 struct SampleOptions {
     int dataSets = 2;
     int assets = 50;
     std::uint32_t seed = kDefaultSeed;
     // Replace an earlier sample installation in the folder.
     bool force = false;
+    // One more data set after the others: a consolidated parent (GASSAN 1)
+    // with kSampleChildren distributed children (GASSAN 10) in the folders
+    // named after their rows inside the parent's folder.
+    bool consolidated = false;
+    // "host/port" of a database server that serves this installation's
+    // system folder: the settings file's [SERVER] names it, the system
+    // folder and kServerDbUser (and the logon preselects it); the data list rows become the
+    // fixed data areas of the system folder (NETDRIVE 1), and the rows up to
+    // the profile's DataListCnt free areas ("空き領域") with empty folders.
+    // Empty: a stand-alone installation only.
+    std::string serverHost;
     // The edition whose folders and file names the installation uses; the
     // standard edition unless the caller loads another.
     TAppInfoRec profile;
@@ -31,6 +49,9 @@ struct SampleOptions {
 
 struct SampleDataSetSummary {
     int number = 0;
+    // A distributed child: its row within the parent number (else 0).
+    int ROWNO = 0;
+    int GASSAN = 0;
     std::string folder;
     std::string company;
     Date KISHU;
@@ -40,12 +61,19 @@ struct SampleDataSetSummary {
 
 struct SampleSummary {
     SampleLayout layout;
+    // Parents in number order, each consolidated parent followed by its
+    // children.
     std::vector<SampleDataSetSummary> dataSets;
+    // The number of the consolidated parent; 0 without one.
+    int consolidated = 0;
+    // The free fixed data areas of a server installation.
+    std::vector<int> freeAreas;
     // Time spent writing the registers, for the record of large runs.
     double registerSeconds = 0;
 };
 
-// Builds a complete stand-alone installation in folder: the machine registry
+// Builds a complete installation in folder (stand-alone, and for a server
+// too with serverHost): the machine registry
 // file, the data root with its folders, settings file and Firebird root, the
 // system database with its data list, and the company data sets with their
 // information files. Everything is made in a hidden sibling folder and moved

@@ -1,6 +1,7 @@
 #include "sample/SampleLayout.h"
 
 #include <cstdio>
+#include <string>
 
 #include "platform/Paths.h"
 
@@ -20,15 +21,38 @@ std::string SampleLayout::companyDatabase(int number) const
     return joinPath(dataFolder(number), dataFile);
 }
 
-std::string SampleLayout::dataInfoFile(int number) const
+namespace {
+
+std::string infoFileOf(std::string path)
 {
-    std::string path = companyDatabase(number);
     const std::size_t slash = path.rfind('/');
     const std::size_t dot = path.rfind('.');
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
         path.erase(dot);
     }
     return path + ".ini";
+}
+
+}  // namespace
+
+std::string SampleLayout::dataInfoFile(int number) const
+{
+    return infoFileOf(companyDatabase(number));
+}
+
+std::string SampleLayout::childFolder(int number, int rowNo) const
+{
+    return joinPath(dataFolder(number), std::to_string(rowNo));
+}
+
+std::string SampleLayout::childDatabase(int number, int rowNo) const
+{
+    return joinPath(childFolder(number, rowNo), dataFile);
+}
+
+std::string SampleLayout::childInfoFile(int number, int rowNo) const
+{
+    return infoFileOf(childDatabase(number, rowNo));
 }
 
 SampleLayout sampleLayout(const std::string& folder, const TAppInfoRec& profile)

@@ -33,6 +33,11 @@ struct SampleLayout {
     std::string companyDatabase(int number) const;
     // The company database's path with the extension ".ini".
     std::string dataInfoFile(int number) const;
+    // A distributed child of data set number, in the folder named after its
+    // row within the parent: <dataFolder(number)>/<rowNo>.
+    std::string childFolder(int number, int rowNo) const;
+    std::string childDatabase(int number, int rowNo) const;
+    std::string childInfoFile(int number, int rowNo) const;
 };
 
 SampleLayout sampleLayout(const std::string& folder, const TAppInfoRec& profile);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sample/SampleCommand.h"
+#include "sample/SampleInstallation.h"
 #include "sample/SampleLayout.h"
 #include "support/DatabaseTestSupport.h"
 #include "support/ParamName.h"
@@ -82,7 +83,17 @@ INSTANTIATE_TEST_SUITE_P(
             "MissingValue", {"create", "x", "--assets"}, "--assets の値が指定されていません。"},
         UsageCase{"ExtraArgument", {"create", "x", "y"}, "余分な引数があります: y"},
         UsageCase{"UnknownOption", {"create", "x", "--quick"}, "不明なオプションです: --quick"},
-        UsageCase{"ForceIsForCreate", {"env", "x", "--force"}, "不明なオプションです: --force"}),
+        UsageCase{"ForceIsForCreate", {"env", "x", "--force"}, "不明なオプションです: --force"},
+        UsageCase{"ServerEmpty", {"create", "x", "--server="}, "--server には HOST"},
+        UsageCase{"ServerWithBlank", {"create", "x", "--server", "my host"}, "--server には HOST"},
+        UsageCase{"ServerLineBreak", {"create", "x", "--server", "h\r\nX=1"}, "--server には HOST"},
+        UsageCase{"ServerPortNotANumber", {"create", "x", "--server", "h/x"}, "--server には HOST"},
+        UsageCase{
+            "ServerPortTooLarge", {"create", "x", "--server", "h/65536"}, "--server には HOST"},
+        UsageCase{"ServerWithoutHost", {"create", "x", "--server", "/3050"}, "--server には HOST"},
+        UsageCase{"ConsolidatedIsForCreate",
+                  {"env", "x", "--consolidated"},
+                  "不明なオプションです: --consolidated"}),
     rendo::test::ParamName());
 
 TEST(SampleCommandTest, HelpIsInJapaneseAndEnglish)
@@ -148,6 +159,25 @@ TEST(SampleCommandTest, CreateReportsTheDataSetsAndRefusesASecondTime)
     const CommandResult again = run({"create", target});
     EXPECT_EQ(again.status, 2);
     EXPECT_NE(again.err.find("は空ではありません。\n"), std::string::npos) << again.err;
+}
+
+TEST(SampleCommandTest, CreateReportsTheConsolidatedFamilyAndTheFreeAreas)
+{
+    rendo::test::TemporaryFolder folder;
+    const std::string target = (folder.path() / "office").string();
+    const CommandResult created = run({"create", target, "--datasets", "1", "--assets", "1",
+                                       "--consolidated", "--server", "127.0.0.1/3050"});
+    ASSERT_EQ(created.status, 0) << created.err;
+    const SampleLayout layout = sampleLayout(target, SampleOptions().profile);
+    for (const std::string& line :
+         {"\n  " + layout.dataFolder(2) + "  ", "\n    " + layout.childFolder(2, 1) + "  ",
+          "\n    " + layout.childFolder(2, 2) + "  ",
+          "\n  空き領域: 118 件 (" + layout.dataFolder(3) + " ～ " + layout.dataFolder(120) +
+              ")\n"}) {
+        EXPECT_NE(created.out.find(line), std::string::npos) << line << "\n" << created.out;
+    }
+    EXPECT_NE(created.out.find(" [合算] ("), std::string::npos) << created.out;
+    EXPECT_NE(created.out.find(" [分散] ("), std::string::npos) << created.out;
 }
 
 TEST(SampleCommandTest, CompanyDbRefusesAnExistingFile)

@@ -23,49 +23,16 @@
 #include "sample/SampleError.h"
 #include "sample/SampleInstallation.h"
 #include "support/DatabaseTestSupport.h"
+#include "support/SampleQueries.h"
 #include "support/SampleTestSupport.h"
 
 namespace rendo::sample {
 namespace {
 
 namespace fs = std::filesystem;
-using Rows = std::vector<std::vector<std::string>>;
-
-// Every row of a query as texts ("NULL" for NULL), read in a transaction
-// that is rolled back, so the query may change nothing lasting.
-Rows query(const std::string& database, const std::string& sql)
-{
-    fb::Attachment attachment;
-    attachment.attach(database, fb::test::embeddedOptions());
-    Rows rows;
-    {
-        fb::Transaction transaction(attachment);
-        fb::TransactionScope scope(transaction);
-        fb::Statement statement(transaction, sql);
-        fb::Cursor cursor = statement.openCursor();
-        while (cursor.fetch()) {
-            std::vector<std::string> row;
-            for (unsigned i = 0; i < cursor.columnCount(); ++i) {
-                row.push_back(cursor.getText(i).value_or("NULL"));
-            }
-            rows.push_back(std::move(row));
-        }
-        cursor.close();
-    }
-    attachment.detach();
-    return rows;
-}
-
-std::uint64_t registerDigest(const std::string& database)
-{
-    test::Digest digest;
-    for (const auto& row : query(database, "SELECT * FROM KS_SISAN ORDER BY REC")) {
-        for (const std::string& value : row) {
-            digest.add(value);
-        }
-    }
-    return digest.value();
-}
+using test::query;
+using test::registerDigest;
+using test::Rows;
 
 // A date as the server casts it to text.
 std::string isoDate(Date date)

@@ -40,6 +40,15 @@ HeadlessArguments command(std::string operatorCode, std::string dataFolder,
     return arguments;
 }
 
+HeadlessArguments listing(std::string operatorCode, bool client = false,
+                          std::optional<std::string> passwordFile = std::nullopt)
+{
+    HeadlessArguments arguments =
+        command(std::move(operatorCode), {}, {}, client, std::move(passwordFile));
+    arguments.list = true;
+    return arguments;
+}
+
 HeadlessArguments help()
 {
     HeadlessArguments arguments;
@@ -63,6 +72,7 @@ TEST_P(HeadlessArgumentsTest, ParsesOrRefuses)
     ASSERT_NE(arguments, nullptr) << std::get<UsageError>(parsed).text;
     EXPECT_EQ(arguments->help, c.expected->help);
     EXPECT_EQ(arguments->client, c.expected->client);
+    EXPECT_EQ(arguments->list, c.expected->list);
     EXPECT_EQ(arguments->operatorCode, c.expected->operatorCode);
     EXPECT_EQ(arguments->passwordFile, c.expected->passwordFile);
     EXPECT_EQ(arguments->dataFolder, c.expected->dataFolder);
@@ -119,7 +129,22 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentsCase{"TooManyPositionals",
                       {"--operator", "10", "d", "o.xml", "extra"},
                       std::nullopt,
-                      "DATA_FOLDER"}),
+                      "DATA_FOLDER"},
+        ArgumentsCase{"ListNeedsNoFolder", {"--list", "--operator", "10"}, listing("10")},
+        ArgumentsCase{"ListAsAClient",
+                      {"--operator", "20", "--client", "--password-file", "pw", "--list"},
+                      listing("20", true, "pw")},
+        ArgumentsCase{"ListStillNeedsAnOperator",
+                      {"--list"},
+                      std::nullopt,
+                      "--operator を指定してください。"},
+        ArgumentsCase{"ListTakesNoFolder",
+                      {"--list", "--operator", "10", "d"},
+                      std::nullopt,
+                      "--list には DATA_FOLDER と OUTPUT_FILE は指定できません。"},
+        ArgumentsCase{"ListAfterTheDoubleDashIsAFolder",
+                      {"--operator", "10", "--", "--list"},
+                      command("10", "--list")}),
     test::ParamName());
 
 TEST(HeadlessUsageTest, ErrorsPointToTheHelpThatExplainsBothLanguages)
@@ -128,7 +153,8 @@ TEST(HeadlessUsageTest, ErrorsPointToTheHelpThatExplainsBothLanguages)
               "rendo-export: x\nrendo-export --help で使い方を表示します。 (--help shows the "
               "usage.)\n");
     const std::string helpText(headlessHelpText());
-    for (const char* part : {"使い方", "Usage", "DATA_FOLDER", "OUTPUT_FILE", "143", "130"}) {
+    for (const char* part : {"使い方", "Usage", "DATA_FOLDER", "OUTPUT_FILE", "143", "130",
+                             "--list", "タブ区切り", "separated by tabs"}) {
         EXPECT_NE(helpText.find(part), std::string::npos) << part;
     }
 }

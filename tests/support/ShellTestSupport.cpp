@@ -24,11 +24,14 @@
 namespace rendo::test {
 namespace {
 
-sample::SampleSummary createSite(const std::filesystem::path& folder, int dataSets, int assets)
+sample::SampleSummary createSite(const std::filesystem::path& folder, int dataSets, int assets,
+                                 const SampleSiteExtras& extras = {})
 {
     sample::SampleOptions options;
     options.dataSets = dataSets;
     options.assets = assets;
+    options.consolidated = extras.consolidated;
+    options.serverHost = extras.serverHost;
     options.resources = sample::test::buildResources();
     return sample::createSampleInstallation(folder.string(), options);
 }
@@ -43,6 +46,12 @@ std::string environmentName(const char* entry)
 
 SampleSite::SampleSite(const std::filesystem::path& folder, int dataSets, int assets)
     : m_summary(createSite(folder, dataSets, assets))
+{
+}
+
+SampleSite::SampleSite(const std::filesystem::path& folder, int dataSets, int assets,
+                       const SampleSiteExtras& extras)
+    : m_summary(createSite(folder, dataSets, assets, extras))
 {
 }
 

@@ -9,12 +9,24 @@
 
 namespace rendo::test {
 
+// What a sample installation has beyond its ordinary data sets.
+struct SampleSiteExtras {
+    // One more data set (number dataSets + 1): a consolidated parent with two
+    // distributed children in <its folder>/1 and /2.
+    bool consolidated = false;
+    // "host/port" of a server that may open the folder: the settings file's
+    // [SERVER] names it, the data list holds the fixed data areas.
+    std::string serverHost;
+};
+
 // A sample installation in a folder of its own: stand-alone data sets with a
 // few assets each, operators 10 ("admin", all data) and 20 ("user20", data
 // set 1 only), data set 4 (when there is one) of data version 7.9.0.
 class SampleSite {
 public:
     SampleSite(const std::filesystem::path& folder, int dataSets, int assets);
+    SampleSite(const std::filesystem::path& folder, int dataSets, int assets,
+               const SampleSiteExtras& extras);
 
     const sample::SampleLayout& layout() const { return m_summary.layout; }
     const sample::SampleSummary& summary() const { return m_summary; }

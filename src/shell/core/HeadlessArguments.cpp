@@ -14,6 +14,7 @@ namespace {
 constexpr std::string_view kHelp =
     "使い方: rendo-export [--client] --operator CODE [--password-file FILE] DATA_FOLDER "
     "[OUTPUT_FILE]\n"
+    "        rendo-export [--client] --operator CODE [--password-file FILE] --list\n"
     "\n"
     "会計データの減価償却資産から、連結納税のソルテ用の中間ファイル (XML) を\n"
     "ウィザードを開かずに作成します。\n"
@@ -28,13 +29,20 @@ constexpr std::string_view kHelp =
     "                       (例: rendo-sample が作る <データルート>/data/0001)。\n"
     "                       クライアントではサーバー上のパスです。\n"
     "  OUTPUT_FILE          作成する中間ファイル。省略時は前回の中間ファイルです。\n"
+    "  --list               中間ファイルを作成せず、このオペレータがデータ選択で選べる\n"
+    "                       データ (法人・医療法人、データバージョン 8) を一覧します:\n"
+    "                       見出しの行と、データごとに 1 行 (No、コード、データ名、\n"
+    "                       会計年度、会計期間、状態、データフォルダをタブ区切り)。\n"
+    "                       分散データは合算データの次の行で、No は空です。\n"
+    "                       データフォルダは DATA_FOLDER にそのまま使えます。\n"
     "\n"
-    "終了コード: 0 作成しました, 1 対象がありません (お知らせ), 2 失敗しました,\n"
-    "128 + シグナル番号 中断しました (SIGTERM 143, SIGINT 130, SIGHUP 129)。\n"
+    "終了コード: 0 作成しました (--list では一覧しました), 1 対象がありません (お知らせ),\n"
+    "2 失敗しました, 128 + シグナル番号 中断しました (SIGTERM 143, SIGINT 130, SIGHUP 129)。\n"
     "確認内容は標準出力に、メッセージは標準エラーに出力します。\n"
     "\n"
     "Usage: rendo-export [--client] --operator CODE [--password-file FILE] DATA_FOLDER "
     "[OUTPUT_FILE]\n"
+    "       rendo-export [--client] --operator CODE [--password-file FILE] --list\n"
     "\n"
     "Writes the intermediate file (XML) for the consolidated tax return program from the\n"
     "fixed-asset register of an accounting data set, without the wizard.\n"
@@ -49,8 +57,15 @@ constexpr std::string_view kHelp =
     "                       <data root>/data/0001 as rendo-sample creates it); for a client,\n"
     "                       the folder as the server sees it.\n"
     "  OUTPUT_FILE          the file to write; default: the file of the previous run.\n"
+    "  --list               write no file; list the data sets the data selection offers\n"
+    "                       this operator (corporations and medical corporations of\n"
+    "                       data version 8): a header line and one line per data set\n"
+    "                       with No, code, name, fiscal year, period, status and data\n"
+    "                       folder, separated by tabs. Distributed data sets follow\n"
+    "                       their consolidated one, with an empty No. The data folder\n"
+    "                       is what DATA_FOLDER takes.\n"
     "\n"
-    "Exit status: 0 written, 1 nothing to export (a notice), 2 failed,\n"
+    "Exit status: 0 written (listed with --list), 1 nothing to export (a notice), 2 failed,\n"
     "128 + the signal's number when stopped (SIGTERM 143, SIGINT 130, SIGHUP 129).\n"
     "The summary goes to standard output, messages to standard error.\n";
 
@@ -94,6 +109,8 @@ std::variant<HeadlessArguments, UsageError> parseHeadlessArguments(
             optionsEnded = true;
         } else if (argument == "--client") {
             parsed.client = true;
+        } else if (argument == "--list") {
+            parsed.list = true;
         } else if (argument == "--operator" || argument == "--password-file") {
             if (i + 1 >= arguments.size()) {
                 return UsageError{argument + " に値がありません。 (" + argument +
@@ -112,6 +129,15 @@ std::variant<HeadlessArguments, UsageError> parseHeadlessArguments(
     }
     if (!operatorCode) {
         return UsageError{"--operator を指定してください。 (--operator is required.)"};
+    }
+    if (parsed.list) {
+        if (!positional.empty()) {
+            return UsageError{
+                "--list には DATA_FOLDER と OUTPUT_FILE は指定できません。 (--list takes no "
+                "DATA_FOLDER or OUTPUT_FILE.)"};
+        }
+        parsed.operatorCode = *operatorCode;
+        return parsed;
     }
     if (positional.empty() || positional.size() > 2) {
         return UsageError{

@@ -13,6 +13,8 @@ namespace rendo {
 struct HeadlessArguments {
     bool help = false;
     bool client = false;
+    // Print the data sets instead of exporting; no folder or file then.
+    bool list = false;
     std::string operatorCode;
     std::optional<std::string> passwordFile;
     std::string dataFolder;

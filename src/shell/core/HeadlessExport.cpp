@@ -133,11 +133,11 @@ HeadlessExit exitOf(ExportResult result)
     return HeadlessExit::Failed;
 }
 
-HeadlessExit runLoggedOn(Session& session, THojinZeiGenkaDataExport& exporter,
-                         const HeadlessExportOptions& options, const std::string& documentsFolder,
-                         std::ostream& out)
+HeadlessExit exportLoggedOn(Session& session, THojinZeiGenkaDataExport& exporter,
+                            const HeadlessExportOptions& options, std::ostream& out)
 {
     TDM& module = session.module();
+    const std::string documentsFolder = platform::GetDocumentsFolder();
     stopPoint();
     if (!session.loadOperatorSettings()) {
         return HeadlessExit::Failed;
@@ -156,11 +156,32 @@ HeadlessExit runLoggedOn(Session& session, THojinZeiGenkaDataExport& exporter,
         out << line << '\n';
     }
     out.flush();
-    return exitOf(RunExport(exporter, documentsFolder));
+    const HeadlessExit exit = exitOf(RunExport(exporter, documentsFolder));
+    if (exit == HeadlessExit::Written) {
+        const ErrorsAsWarnings warnings;
+        if (!session.closeDown()) {
+            showMessage(MessageKind::Warning,
+                        "中間ファイルは作成されましたが、終了処理の一部に失敗しました。");
+        }
+    }
+    return exit;
+}
+
+// The output file is checked before anything is started, so that a wrong
+// name ends the run at once.
+bool checkOutputOption(THojinZeiGenkaDataExport& exporter, const HeadlessExportOptions& options)
+{
+    if (const std::string& text = options.outputFile; !text.empty()) {
+        // A command-line user means the current folder, for a bare name too.
+        exporter.ExportFile =
+            text.find(platform::pathDelimiter) == std::string::npos ? "./" + text : text;
+    }
+    return acceptOutputFile(exporter, platform::GetDocumentsFolder());
 }
 
 HeadlessExit runWithExporter(THojinZeiGenkaDataExport& exporter,
-                             const HeadlessExportOptions& options, std::ostream& out)
+                             const HeadlessExportOptions& options, std::ostream& out,
+                             HeadlessStep step)
 {
     if (exporter.TargetName.empty()) {
         showError("起動情報の初期化に失敗しました。アプリケーションを強制終了します。");
@@ -169,13 +190,7 @@ HeadlessExit runWithExporter(THojinZeiGenkaDataExport& exporter,
     if (!checkProductVersion(exporter)) {
         return HeadlessExit::Failed;
     }
-    const std::string documentsFolder = platform::GetDocumentsFolder();
-    if (const std::string& text = options.outputFile; !text.empty()) {
-        // A command-line user means the current folder, for a bare name too.
-        exporter.ExportFile =
-            text.find(platform::pathDelimiter) == std::string::npos ? "./" + text : text;
-    }
-    if (!acceptOutputFile(exporter, documentsFolder)) {
+    if (step == exportLoggedOn && !checkOutputOption(exporter, options)) {
         return HeadlessExit::Failed;
     }
     if (!StartApplication()) {
@@ -192,15 +207,7 @@ HeadlessExit runWithExporter(THojinZeiGenkaDataExport& exporter,
     if (!session.logOn(kind, options.operatorCode, options.password, LogonMessageStyle::Command)) {
         return HeadlessExit::Failed;
     }
-    const HeadlessExit exit = runLoggedOn(session, exporter, options, documentsFolder, out);
-    if (exit == HeadlessExit::Written) {
-        const ErrorsAsWarnings warnings;
-        if (!session.closeDown()) {
-            showMessage(MessageKind::Warning,
-                        "中間ファイルは作成されましたが、終了処理の一部に失敗しました。");
-        }
-    }
-    return exit;
+    return step(session, exporter, options, out);
 }
 
 }  // namespace
@@ -215,11 +222,16 @@ int exitStatus(HeadlessExit exit, int stopSignal)
 
 HeadlessExit runHeadlessExport(const HeadlessExportOptions& options, std::ostream& out)
 {
+    return runHeadless(options, out, exportLoggedOn);
+}
+
+HeadlessExit runHeadless(const HeadlessExportOptions& options, std::ostream& out, HeadlessStep step)
+{
     HeadlessExit exit = HeadlessExit::Failed;
     try {
         if (loadProfile(options.executablePath)) {
             THojinZeiGenkaDataExport exporter("", 0);
-            exit = runWithExporter(exporter, options, out);
+            exit = runWithExporter(exporter, options, out, step);
         }
     } catch (const StopRequested&) {
         // The session has closed down on the way out.

@@ -45,4 +45,19 @@ struct HeadlessExportOptions {
 // there, and the answer stays Written.
 HeadlessExit runHeadlessExport(const HeadlessExportOptions& options, std::ostream& out);
 
+class Session;
+class THojinZeiGenkaDataExport;
+
+// The part of a run after the logon, given the logged-on session and the
+// exporter of the profile.
+using HeadlessStep = HeadlessExit (*)(Session& session, THojinZeiGenkaDataExport& exporter,
+                                      const HeadlessExportOptions& options, std::ostream& out);
+
+// A run of the command around step: the profile, the exporter, the installed
+// product's version, the folders and settings file, the logon of options'
+// operator (with the data check hook installed), then step; the close-down
+// on every way out, stop requests and failures answered as the export does.
+HeadlessExit runHeadless(const HeadlessExportOptions& options, std::ostream& out,
+                         HeadlessStep step);
+
 }  // namespace rendo

@@ -1,0 +1,161 @@
+#include "shell/core/DataListing.h"
+
+#include <ostream>
+
+#if RENDO_HAVE_DATA_LIST_STORE
+#include "common/ApplicationState.h"
+#include "common/UserMessages.h"
+#include "database/TDataInfomation.h"
+#include "extraction/THojinZeiGenkaDataExport.h"
+#include "shell/core/Session.h"
+#endif
+
+namespace rendo {
+namespace {
+
+// The data selection's own rule for an entry without a name of its own.
+bool unnamed(const TDataListRec& record)
+{
+    return record.ENTTEXT.empty() || record.ENTTEXT == "空き領域" || record.ENTTEXT == "新しい領域";
+}
+
+DataListingLine lineOf(const TDataListRec& record, bool child,
+                       const std::function<std::string(const TDataListRec&)>& statusOf)
+{
+    DataListingLine line;
+    line.no = child ? std::string() : std::to_string(record.REC);
+    line.code = record.DATACODE;
+    line.name = record.DisplayName;
+    line.year = unnamed(record) ? std::string() : std::to_string(record.NENDO);
+    line.period = unnamed(record) ? std::string("～") : record.PeriodText;
+    line.status = statusOf(record);
+    line.folder = record.LocalPath;
+    return line;
+}
+
+std::string field(std::string text)
+{
+    for (char& c : text) {
+        if (c == '\t' || c == '\r' || c == '\n') {
+            c = ' ';
+        }
+    }
+    return text;
+}
+
+#if RENDO_HAVE_DATA_LIST_STORE
+// Passes every message on and counts the errors among them: the store and
+// the data information report their failures and answer nothing.
+class ErrorCount final : public UserMessages {
+public:
+    ErrorCount() : m_next(userMessages()) { m_previous = setUserMessages(this); }
+    ~ErrorCount() override { setUserMessages(m_previous); }
+    ErrorCount(const ErrorCount&) = delete;
+    ErrorCount& operator=(const ErrorCount&) = delete;
+
+    int count() const { return m_count; }
+
+    MessageResult show(MessageKind kind, std::string_view text, MessageButtons buttons,
+                       std::string_view caption) override
+    {
+        if (kind == MessageKind::Error) {
+            ++m_count;
+        }
+        return m_next.show(kind, text, buttons, caption);
+    }
+    MessageResult showFramed(MessageKind kind, std::string_view text, MessageButtons buttons,
+                             std::string_view caption) override
+    {
+        if (kind == MessageKind::Error) {
+            ++m_count;
+        }
+        return m_next.showFramed(kind, text, buttons, caption);
+    }
+
+private:
+    UserMessages& m_next;
+    UserMessages* m_previous = nullptr;
+    int m_count = 0;
+};
+
+HeadlessExit listLoggedOn(Session& session, THojinZeiGenkaDataExport& exporter,
+                          const HeadlessExportOptions&, std::ostream& out)
+{
+    if (!session.loadOperatorSettings()) {
+        return HeadlessExit::Failed;
+    }
+    const TSystemDef& state = ApplicationState();
+    const ErrorCount errors;
+    TDataSentakuListCtl list(session.module());
+    list.ServerMode = state.ServerMode;
+    if (isServerMode(state.ServerMode)) {
+        list.SetDataPlace(state.ServerDataPlace);
+    }
+    list.Execute(0, 1, "", false);
+    if (errors.count() > 0) {
+        return HeadlessExit::Failed;
+    }
+    TDataInfomation information(session.module());
+    information.ServerMode = state.ServerMode;
+    const auto statusOf = [&](const TDataListRec& record) {
+        // A failed data check marks the list row; in the server modes the
+        // information never says so itself.
+        if (record.DATA_STATUS == 1) {
+            return TDataSentakuListCtl::GetStatusText(DataStatusDamaged);
+        }
+        TDataInfomationRec info;
+        information.ReadDataInfo(record.LocalPath, info);
+        return TDataSentakuListCtl::GetStatusText(info.Status);
+    };
+    writeDataListing(dataListingLines(list.records, exporter.RequiredDataVerMajor, statusOf), out);
+    // A data set whose information could not be read is listed all the same,
+    // but the run does not pass for a clean one.
+    return errors.count() > 0 ? HeadlessExit::Failed : HeadlessExit::Written;
+}
+#endif
+
+}  // namespace
+
+bool listedForExport(const TDataListRec& record, std::string_view requiredMajor)
+{
+    const bool parent = record.GASSAN == 0 || record.GASSAN == 1 || record.GASSAN == 2;
+    const bool kind = record.DATATYPE == 1 || record.DATATYPE == 3;
+    return parent && kind && std::to_string(record.VER_MAJOR) == requiredMajor;
+}
+
+std::vector<DataListingLine> dataListingLines(
+    const std::vector<TDataSentakuRec>& records, std::string_view requiredMajor,
+    const std::function<std::string(const TDataListRec&)>& statusOf)
+{
+    std::vector<DataListingLine> lines;
+    for (const TDataSentakuRec& record : records) {
+        if (!listedForExport(record, requiredMajor)) {
+            continue;
+        }
+        lines.push_back(lineOf(record, false, statusOf));
+        for (const TDataListRec& child : record.Children) {
+            lines.push_back(lineOf(child, true, statusOf));
+        }
+    }
+    return lines;
+}
+
+void writeDataListing(const std::vector<DataListingLine>& lines, std::ostream& out)
+{
+    out << "No\tコード\tデータ名\t会計年度\t会計期間\t状態\tデータフォルダ\n";
+    for (const DataListingLine& line : lines) {
+        out << field(line.no) << '\t' << field(line.code) << '\t' << field(line.name) << '\t'
+            << field(line.year) << '\t' << field(line.period) << '\t' << field(line.status) << '\t'
+            << field(line.folder) << '\n';
+    }
+    out.flush();
+}
+
+#if RENDO_HAVE_DATA_LIST_STORE
+HeadlessExit runHeadlessList(const HeadlessExportOptions& options, std::ostream& out)
+{
+    return runHeadless(options, out, listLoggedOn);
+}
+#endif
+
+}  // namespace rendo

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "database/TDataSentakuListCtl.h"
+#include "shell/core/HeadlessExport.h"
+
+// The listing needs the data list store and the data information built in
+// this tree; until their implementations are there it is left out.
+#if __has_include("database/TDataSentakuListCtl.cpp") && \
+                  __has_include("database/TDataInfomation.cpp")
+#define RENDO_HAVE_DATA_LIST_STORE 1
+#else
+#define RENDO_HAVE_DATA_LIST_STORE 0
+#endif
+
+namespace rendo {
+
+// The data list as "rendo-export --list" prints it: the data sets the data
+// selection offers this exporter, one line each, so that a script can pick
+// a folder.
+
+// Whether the data selection shows a parent entry to this exporter: a
+// parent (GASSAN 0, 1 or 2) of data kind 1 or 3 (corporation, medical
+// corporation) whose data version's major number is requiredMajor.
+bool listedForExport(const TDataListRec& record, std::string_view requiredMajor);
+
+struct DataListingLine {
+    std::string no;  // REC of a parent; empty for a child
+    std::string code;
+    std::string name;
+    std::string year;  // NENDO; empty for an unnamed entry
+    std::string period;
+    std::string status;
+    std::string folder;  // where the data set's files are, for the command
+};
+
+// The lines in list order: every parent that passes listedForExport,
+// followed by its children. statusOf gives the status text of an entry.
+std::vector<DataListingLine> dataListingLines(
+    const std::vector<TDataSentakuRec>& records, std::string_view requiredMajor,
+    const std::function<std::string(const TDataListRec&)>& statusOf);
+
+// A header line and one line per entry, fields separated by tabs; a tab or
+// line break inside a field becomes a space.
+void writeDataListing(const std::vector<DataListingLine>& lines, std::ostream& out);
+
+#if RENDO_HAVE_DATA_LIST_STORE
+// Logs on as options' operator and prints the listing to out: answers
+// Written when it was printed, Failed when the start-up, the logon or the
+// listing failed (reported through the messages).
+HeadlessExit runHeadlessList(const HeadlessExportOptions& options, std::ostream& out);
+#endif
+
+}  // namespace rendo
