@@ -93,14 +93,8 @@ int main(int argc, char** argv)
     options.outputFile = arguments.outputFile;
     options.executablePath = rendo::platform::executablePath();
     if (arguments.list) {
-#if RENDO_HAVE_DATA_LIST_STORE
         const rendo::HeadlessExit exit = rendo::runHeadlessList(options, std::cout);
         return rendo::exitStatus(exit, rendo::stopSignal());
-#else
-        std::cerr << "rendo-export: このビルドでは --list を使えません。 (--list is not built "
-                     "in.)\n";
-        return rendo::exitStatus(rendo::HeadlessExit::Failed, 0);
-#endif
     }
     const rendo::HeadlessExit exit = rendo::runHeadlessExport(options, std::cout);
     return rendo::exitStatus(exit, rendo::stopSignal());

@@ -152,15 +152,6 @@ std::vector<std::vector<std::string>> tableOf(const std::string& text)
     return rows;
 }
 
-#if RENDO_HAVE_DATA_LIST_STORE
-constexpr bool kListBuilt = true;
-#else
-constexpr bool kListBuilt = false;
-#endif
-constexpr const char* kNotBuilt =
-    "rendo-export --list is built in once the data list store and the data information "
-    "are in the tree";
-
 const std::vector<std::string> kHeader{"No",       "コード", "データ名",      "会計年度",
                                        "会計期間", "状態",   "データフォルダ"};
 
@@ -175,9 +166,6 @@ std::string period(const sample::SampleCompany& company)
 // such), and each folder it names is one the export takes.
 TEST(HeadlessListTest, ListsTheDataSetsTheSelectionOffersWithTheirStatus)
 {
-    if (!kListBuilt) {
-        GTEST_SKIP() << kNotBuilt;
-    }
     test::TemporaryFolder folder;
     test::SampleSiteExtras extras;
     extras.consolidated = true;
@@ -236,9 +224,6 @@ TEST(HeadlessListTest, ListsTheDataSetsTheSelectionOffersWithTheirStatus)
 
 TEST(HeadlessListTest, ARefusedLogonListsNothing)
 {
-    if (!kListBuilt) {
-        GTEST_SKIP() << kNotBuilt;
-    }
     test::TemporaryFolder folder;
     const test::SampleSite site(folder.path() / "site", 1, 1);
     const fs::path work = folder.path() / "work";
@@ -257,9 +242,6 @@ TEST(HeadlessListTest, ARefusedLogonListsNothing)
 // could read.
 TEST(HeadlessListTest, AClientListsTheServersFixedAreas)
 {
-    if (!kListBuilt) {
-        GTEST_SKIP() << kNotBuilt;
-    }
     test::ClientSampleSite site(test::SampleServer::Shared, 2, 1, true);
     if (!site.ok()) {
         GTEST_SKIP() << site.skipReason();

@@ -2,13 +2,11 @@
 
 #include <ostream>
 
-#if RENDO_HAVE_DATA_LIST_STORE
 #include "common/ApplicationState.h"
 #include "common/UserMessages.h"
 #include "database/TDataInfomation.h"
 #include "extraction/THojinZeiGenkaDataExport.h"
 #include "shell/core/Session.h"
-#endif
 
 namespace rendo {
 namespace {
@@ -43,7 +41,6 @@ std::string field(std::string text)
     return text;
 }
 
-#if RENDO_HAVE_DATA_LIST_STORE
 // Passes every message on and counts the errors among them: the store and
 // the data information report their failures and answer nothing.
 class ErrorCount final : public UserMessages {
@@ -112,7 +109,6 @@ HeadlessExit listLoggedOn(Session& session, THojinZeiGenkaDataExport& exporter,
     // but the run does not pass for a clean one.
     return errors.count() > 0 ? HeadlessExit::Failed : HeadlessExit::Written;
 }
-#endif
 
 }  // namespace
 
@@ -151,11 +147,9 @@ void writeDataListing(const std::vector<DataListingLine>& lines, std::ostream& o
     out.flush();
 }
 
-#if RENDO_HAVE_DATA_LIST_STORE
 HeadlessExit runHeadlessList(const HeadlessExportOptions& options, std::ostream& out)
 {
     return runHeadless(options, out, listLoggedOn);
 }
-#endif
 
 }  // namespace rendo

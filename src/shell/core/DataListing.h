@@ -9,15 +9,6 @@
 #include "database/TDataSentakuListCtl.h"
 #include "shell/core/HeadlessExport.h"
 
-// The listing needs the data list store and the data information built in
-// this tree; until their implementations are there it is left out.
-#if __has_include("database/TDataSentakuListCtl.cpp") && \
-                  __has_include("database/TDataInfomation.cpp")
-#define RENDO_HAVE_DATA_LIST_STORE 1
-#else
-#define RENDO_HAVE_DATA_LIST_STORE 0
-#endif
-
 namespace rendo {
 
 // The data list as "rendo-export --list" prints it: the data sets the data
@@ -49,11 +40,9 @@ std::vector<DataListingLine> dataListingLines(
 // line break inside a field becomes a space.
 void writeDataListing(const std::vector<DataListingLine>& lines, std::ostream& out);
 
-#if RENDO_HAVE_DATA_LIST_STORE
 // Logs on as options' operator and prints the listing to out: answers
 // Written when it was printed, Failed when the start-up, the logon or the
 // listing failed (reported through the messages).
 HeadlessExit runHeadlessList(const HeadlessExportOptions& options, std::ostream& out);
-#endif
 
 }  // namespace rendo
