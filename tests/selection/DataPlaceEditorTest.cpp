@@ -11,6 +11,7 @@
 #include "common/ApplicationProfile.h"
 #include "database/TDM.h"
 #include "database/firebird/DatabaseError.h"
+#include "selection/DataPlaceTable.h"
 #include "selection/core/DataPlaceEditor.h"
 #include "support/ModuleTestSupport.h"
 #include "support/ShellTestSupport.h"
@@ -21,63 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The places as the system database holds them after the first use: what
-// is saved lives in `table`, the editor works on `entries`. A save can be
-// made to fail like a database that refuses it.
-class PlaceTable final : public DataPlaceStore {
-public:
-    explicit PlaceTable(const std::string& systemDir)
-    {
-        for (std::int32_t rec = 0; rec < 100; ++rec) {
-            TDataPlaceEntry place;
-            place.REC = rec;
-            place.ORDERKBN = rec + 1;
-            std::array<char, 8> number{};
-            std::snprintf(number.data(), number.size(), "%.2d", rec);
-            place.PATH = rec == 0 ? systemDir : systemDir + number.data();
-            place.NAME = rec == 0 ? "標準の場所" : "";
-            table.push_back(place);
-        }
-    }
-
-    bool readAll() override
-    {
-        m_entries = table;
-        std::stable_sort(m_entries.begin(), m_entries.end(), [](const auto& a, const auto& b) {
-            return a.ORDERKBN != b.ORDERKBN ? a.ORDERKBN < b.ORDERKBN : a.REC < b.REC;
-        });
-        ++reads;
-        return true;
-    }
-    std::vector<TDataPlaceEntry>& entries() override { return m_entries; }
-    bool placeHoldsData(std::int32_t rec) override { return rec == placeWithData; }
-    void saveChanges() override
-    {
-        if (failSaving) {
-            throw fb::DatabaseError("lock conflict on no wait transaction", -913, "40001",
-                                    {335544345});
-        }
-        for (TDataPlaceEntry& place : m_entries) {
-            if (place.state != TDataPlaceEntry::Unchanged) {
-                saved.push_back(place);
-                table[static_cast<std::size_t>(place.REC)] = place;
-                table[static_cast<std::size_t>(place.REC)].state = TDataPlaceEntry::Unchanged;
-                place.state = TDataPlaceEntry::Unchanged;
-            }
-        }
-    }
-
-    std::vector<TDataPlaceEntry> table;
-    // Every entry handed to a save, with its state.
-    std::vector<TDataPlaceEntry> saved;
-    std::int32_t placeWithData = -1;
-    bool failSaving = false;
-    int reads = 0;
-
-private:
-    std::vector<TDataPlaceEntry> m_entries;
-};
-
 // The place box's edits on a local data folder (the stand-alone file
 // operations stand in for the server's).
 class DataPlaceEditorTest : public test::ModuleTest {
@@ -87,7 +31,7 @@ protected:
         test::ModuleTest::SetUp();
         m_systemDir = (m_folder.path() / "data").string();
         fs::create_directories(m_systemDir);
-        m_table = std::make_unique<PlaceTable>(m_systemDir);
+        m_table = std::make_unique<test::PlaceTable>(m_systemDir);
         m_editor =
             std::make_unique<DataPlaceEditor>(*m_table, DM().fileOps(), ServerModeKind::StandAlone);
         ASSERT_TRUE(m_editor->open());
@@ -104,7 +48,7 @@ protected:
 
     rendo::test::TemporaryFolder m_folder;
     std::string m_systemDir;
-    std::unique_ptr<PlaceTable> m_table;
+    std::unique_ptr<test::PlaceTable> m_table;
     std::unique_ptr<DataPlaceEditor> m_editor;
 };
 
