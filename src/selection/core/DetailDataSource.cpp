@@ -28,4 +28,10 @@ std::string DatabaseDetailSource::statusName(std::int32_t status)
     return dataStatusText(status);
 }
 
+void DatabaseDetailSource::setStatus(const std::string& folder, std::int32_t status)
+{
+    m_info.ServerMode = ApplicationState().ServerMode;
+    m_info.SetStatus(folder, status);
+}
+
 }  // namespace rendo

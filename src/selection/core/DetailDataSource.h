@@ -18,6 +18,8 @@ public:
     // company database.
     virtual bool readStatus(const std::string& folder, TDataInfomationRec& status) = 0;
     virtual std::string statusName(std::int32_t status) = 0;
+    // The folder's data status (SetStatus of the data information).
+    virtual void setStatus(const std::string& folder, std::int32_t status) = 0;
 };
 
 class DatabaseDetailSource final : public DetailDataSource {
@@ -25,6 +27,7 @@ public:
     explicit DatabaseDetailSource(TDM& module);
     bool readStatus(const std::string& folder, TDataInfomationRec& status) override;
     std::string statusName(std::int32_t status) override;
+    void setStatus(const std::string& folder, std::int32_t status) override;
 
 private:
     TDM& m_module;

@@ -21,6 +21,10 @@ struct DetailBoxInput {
     bool keptOnServer = false;
     // Opened from the shared data selection.
     bool fromSharedSelection = false;
+    // The data list row (REC) and its lock holder (DATALOCK), which the
+    // rebuild locks in the server modes.
+    std::int32_t rec = 0;
+    std::int32_t dataLock = 0;
 };
 
 // What the box hands back.
