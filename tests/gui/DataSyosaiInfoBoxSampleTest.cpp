@@ -11,7 +11,6 @@
 
 #include "common/ApplicationProfile.h"
 #include "common/ApplicationState.h"
-#include "common/StringUtils.h"
 #include "database/TDM.h"
 #include "selection/gui/TDataSyosaiInfoBox.h"
 #include "support/ModuleTestSupport.h"
@@ -44,7 +43,7 @@ TEST_F(DataSyosaiInfoBoxSampleTest, ShowsTheFoldersInformation)
 {
     TDataSyosaiInfoBox box(DM());
     DetailBoxInput input;
-    input.dataPath = asciiUpper(m_site->layout().dataFolder(1));
+    input.dataPath = m_site->layout().dataFolder(1);
     box.prepare(input);
     box.show();
     EXPECT_EQ(box.valueOf(QStringLiteral("データの状態:"))->text(), QStringLiteral("－"));
@@ -57,7 +56,7 @@ TEST_F(DataSyosaiInfoBoxSampleTest, AFolderWithoutDataShowsNothingAndNoOk)
 {
     TDataSyosaiInfoBox box(DM());
     DetailBoxInput input;
-    input.dataPath = asciiUpper((m_folder.path() / "empty").string());
+    input.dataPath = (m_folder.path() / "empty").string();
     box.prepare(input);
     box.show();
     EXPECT_EQ(box.valueOf(QStringLiteral("会社名:"))->text(), QStringLiteral("設定なし"));

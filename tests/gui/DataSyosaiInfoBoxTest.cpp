@@ -9,12 +9,15 @@
 #include <QPushButton>
 #include <QTest>
 #include <memory>
+#include <vector>
 
 #include "common/ApplicationProfile.h"
 #include "common/ApplicationState.h"
 #include "database/TDM.h"
 #include "selection/gui/TDataSyosaiInfoBox.h"
 #include "support/ModuleTestSupport.h"
+#include "support/ShellTestSupport.h"
+#include "support/TemporaryFolder.h"
 
 namespace rendo::gui {
 namespace {
@@ -35,7 +38,12 @@ public:
                : status == DataStatusLocked ? "データロック中"
                                             : "－";
     }
+    void setStatus(const std::string& folder, std::int32_t status) override
+    {
+        statusSet.emplace_back(folder, status);
+    }
     std::string folderRead;
+    std::vector<std::pair<std::string, std::int32_t>> statusSet;
 
 private:
     TDataInfomationRec m_status;
@@ -258,6 +266,57 @@ TEST_F(DataSyosaiInfoBoxTest, Screenshots)
     input.updateLock = 1;
     open(status, input);
     save("detail-box-read-only.png");
+}
+
+}  // namespace
+}  // namespace rendo::gui
+
+namespace rendo::gui {
+namespace {
+
+// F7 on a data set of a stand-alone sample installation.
+class DataSyosaiInfoBoxRebuildTest : public test::ModuleTest {
+protected:
+    void SetUp() override
+    {
+        test::ModuleTest::SetUp();
+        m_site = std::make_unique<test::SampleSite>(m_folder.path() / "site", 1, 2);
+        FillDefaultProfile(ApplicationProfile());
+        TSystemDef& state = ApplicationState();
+        state.SystemDir = m_site->layout().systemDir;
+        state.WorkDir = m_site->layout().workDir;
+        state.GroupId = 10000;
+        state.OperatorCode = 100000010;
+    }
+
+    rendo::test::TemporaryFolder m_folder;
+    std::unique_ptr<test::SampleSite> m_site;
+};
+
+TEST_F(DataSyosaiInfoBoxRebuildTest, F7RebuildsAndTellsTheCaller)
+{
+    TDataInfomationRec status = companyStatus();
+    auto source = std::make_unique<GivenStatus>(status, true);
+    GivenStatus* given = source.get();
+    TDataSyosaiInfoBox box(DM(), std::move(source));
+    DetailBoxInput input;
+    input.dataPath = m_site->layout().dataFolder(1);
+    box.prepare(input);
+    box.show();
+    box.txtListName()->setText(QStringLiteral("編集中の名前"));
+
+    messages.answer(MessageResult::Ok);
+    QTest::keyClick(box.txtListName(), Qt::Key_F7);
+    ASSERT_EQ(messages.shown().size(), 2u);
+    EXPECT_EQ(messages.shown()[1].text, "データの再構築は適正に行われました。");
+    ASSERT_EQ(given->statusSet.size(), 1u);
+    EXPECT_EQ(given->statusSet[0].second, 1);
+    EXPECT_TRUE(box.isVisible());
+    EXPECT_EQ(box.txtListName()->text(), QStringLiteral("編集中の名前"));
+
+    QTest::mouseClick(box.CancelBtn(), Qt::LeftButton);
+    EXPECT_FALSE(box.detailResult().accepted);
+    EXPECT_TRUE(box.detailResult().rebuilt);
 }
 
 }  // namespace

@@ -22,16 +22,25 @@ std::string formatted(const char* pattern, Args... args)
     return buffer.data();
 }
 
-std::string replacedAll(std::string text, const std::string& from, const std::string& to)
+// Every occurrence of from, in any ASCII letter case, replaced by to.
+std::string replacedAllIgnoringCase(const std::string& text, const std::string& from,
+                                    const std::string& to)
 {
     if (from.empty()) {
         return text;
     }
-    for (std::size_t at = text.find(from); at != std::string::npos;
-         at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
+    const std::string upperText = asciiUpper(text);
+    const std::string upperFrom = asciiUpper(from);
+    std::string result;
+    std::size_t done = 0;
+    for (std::size_t at = upperText.find(upperFrom); at != std::string::npos;
+         at = upperText.find(upperFrom, at + upperFrom.size())) {
+        result.append(text, done, at - done);
+        result += to;
+        done = at + upperFrom.size();
     }
-    return text;
+    result.append(text, done, std::string::npos);
+    return result;
 }
 
 // The operator number of an operator code. GroupId is 0 in group mode; the
@@ -99,7 +108,7 @@ DetailContents detailContentsOf(const DetailBoxInput& input, const TDataInfomati
     contents.statusText = statusName;
 
     const std::string bracketed = "[" + environment.appTitle + "のデータ]";
-    contents.dataFolder = replacedAll(input.dataPath, asciiUpper(environment.dataRoot), bracketed);
+    contents.dataFolder = replacedAllIgnoringCase(input.dataPath, environment.dataRoot, bracketed);
     contents.dataFolderHint = input.dataPath + "|データの場所です。\r\n\r\n" + bracketed +
                               "は、\"" + environment.dataRoot + "\"です。";
     contents.allDataNotice = environment.allDataPermitted;

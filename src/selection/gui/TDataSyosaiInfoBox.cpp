@@ -1,5 +1,6 @@
 #include "selection/gui/TDataSyosaiInfoBox.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QInputMethodEvent>
@@ -7,11 +8,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
 
 #include "common/TextHelpers.h"
 #include "common/UserMessages.h"
+#include "common/gui/WindowHelpers.h"
+#include "selection/core/DetailRebuild.h"
 
 namespace rendo::gui {
 namespace {
@@ -25,9 +29,9 @@ constexpr int kValueX = 120;
 
 }  // namespace
 
-TDataSyosaiInfoBox::TDataSyosaiInfoBox(TDM& /*module*/, std::unique_ptr<DetailDataSource> source,
+TDataSyosaiInfoBox::TDataSyosaiInfoBox(TDM& module, std::unique_ptr<DetailDataSource> source,
                                        QWidget* parent)
-    : TBSDI(parent), m_source(std::move(source))
+    : TBSDI(parent), m_module(module), m_source(std::move(source))
 {
     setWindowTitle(QStringLiteral("データの詳細情報"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -112,6 +116,7 @@ TDataSyosaiInfoBox::TDataSyosaiInfoBox(TDM& /*module*/, std::unique_ptr<DetailDa
     setFixedSize(560, 548);
     setHintArea(hints);
 
+    connect(m_commands[6], &QPushButton::clicked, this, [this] { rebuildClicked(); });
     connect(m_ok, &QPushButton::clicked, this, [this] { okClicked(); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { done(2); });
     for (QWidget* child : findChildren<QWidget*>()) {
@@ -149,6 +154,7 @@ void TDataSyosaiInfoBox::prepare(const DetailBoxInput& input)
     m_result.updateLock = input.updateLock;
     TDataInfomationRec status;
     const bool read = m_source->readStatus(input.dataPath, status);
+    m_status = status.Status;
     m_contents = detailContentsOf(input, status, read, m_source->statusName(status.Status),
                                   DetailEnvironment::current());
     display();
@@ -221,6 +227,49 @@ void TDataSyosaiInfoBox::showEvent(QShowEvent* event)
         m_cancel->setFocus();
     } else {
         m_name->setFocus();
+    }
+}
+
+void TDataSyosaiInfoBox::rebuildClicked()
+{
+    if (!m_commands[6]->isEnabled()) {
+        return;
+    }
+    std::unique_ptr<QDialog> progress;
+    RebuildHooks hooks;
+    hooks.showProgress = [this, &progress] {
+        progress = std::make_unique<QDialog>(this);
+        progress->setWindowTitle(QStringLiteral("再構築中"));
+        progress->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+        progress->setWindowFlag(Qt::WindowCloseButtonHint, false);
+        auto* text =
+            new QLabel(QStringLiteral("再構築中、しばらくお待ちください…"), progress.get());
+        text->setGeometry(16, 14, 300, 20);
+        // No clip player here: a busy bar stands in for the animation.
+        auto* bar = new QProgressBar(progress.get());
+        bar->setGeometry(16, 44, 300, 18);
+        bar->setRange(0, 0);
+        progress->setFixedSize(332, 78);
+        hide();
+        progress->show();
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    hooks.waiting = [] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    hooks.closeProgress = [this, &progress] {
+        flushInputMessages(this);
+        if (progress) {
+            flushInputMessages(progress.get());
+            progress->close();
+        }
+        show();
+    };
+    if (rebuildDatabase(m_module, *m_source, m_input, m_status, hooks)) {
+        const int updateLock = m_updateLock->isChecked() ? 1 : 0;
+        const QString name = m_name->text();
+        prepare(m_input);
+        m_updateLock->setChecked(updateLock == 1);
+        m_name->setText(name);
+        m_result.rebuilt = true;
     }
 }
 

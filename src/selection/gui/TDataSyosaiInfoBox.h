@@ -65,8 +65,11 @@ private:
     void display();
     void updateRebuildButton();
     void okClicked();
+    void rebuildClicked();
 
+    TDM& m_module;
     std::unique_ptr<DetailDataSource> m_source;
+    std::int32_t m_status = 0;
     DetailBoxInput m_input;
     DetailContents m_contents;
     DetailBoxResult m_result;
