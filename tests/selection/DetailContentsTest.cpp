@@ -257,6 +257,15 @@ INSTANTIATE_TEST_SUITE_P(
                                           "/OPT/OFFICE/DATA/0001|データの場所です。\r\n\r\n"
                                           "[ノルデン財務のデータ]は、\"/opt/Office/Data\"です。");
                             }},
+               ContentsCase{"DataFolderInItsOwnLetterCase",
+                            [](DetailBoxInput& i, TDataInfomationRec&, DetailEnvironment&) {
+                                i.dataPath = "/opt/Office/Data/0002/opt/office/data";
+                            },
+                            true,
+                            [](const DetailContents& c) {
+                                EXPECT_EQ(c.dataFolder,
+                                          "[ノルデン財務のデータ]/0002[ノルデン財務のデータ]");
+                            }},
                ContentsCase{
                    "DataFolderOutsideTheRootStaysAsItIs",
                    [](DetailBoxInput& i, TDataInfomationRec&, DetailEnvironment&) {
