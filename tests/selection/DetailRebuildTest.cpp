@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "selection/core/DetailDataSource.h"
 #include "selection/core/DetailInformation.h"
 #include "selection/core/DetailRebuild.h"
+#include "support/DatabaseTestSupport.h"
 #include "support/ModuleTestSupport.h"
 #include "support/ParamName.h"
 #include "support/ShellTestSupport.h"
@@ -135,6 +137,44 @@ TEST_F(DetailRebuildTest, AMissingDatabaseStopsBeforeTheWork)
               "データ再構築の前処理（会計データのコピー）に失敗しました。");
     EXPECT_EQ(m_progressClosed, 1);
     EXPECT_FALSE(fs::exists(database()));
+}
+
+// A named database server does the backup and the restore over TCP.
+TEST_F(DetailRebuildTest, ANamedServerRebuildsOverTcp)
+{
+    const std::optional<fb::test::TestServer> server = fb::test::testServer();
+    if (!server) {
+        GTEST_SKIP() << fb::test::kNoServerReason;
+    }
+    // The server reaches databases in its own folder only.
+    const fs::path folder = fs::path(server->dataDir) / fb::test::uniqueName("rebuild");
+    fs::create_directories(folder);
+    fs::copy_file(database(), folder / "ndacc.fdb");
+    m_input.dataPath = folder.string();
+    TSystemDef& state = ApplicationState();
+    state.HostName = server->host + "/" + server->port;
+    state.DbUser = "SYSDBA";
+    state.DbPassword = "masterkey";
+    const long long assets = test::queryNumber(database(), "SELECT COUNT(*) FROM KS_SISAN");
+    messages.answer(MessageResult::Ok);
+    EXPECT_TRUE(rebuildDatabase(DM(), m_source, m_input, DataStatusFree, m_hooks));
+    freeDM();
+    ASSERT_EQ(messages.shown().size(), 2u);
+    EXPECT_EQ(messages.shown()[1].text, "データの再構築は適正に行われました。");
+    EXPECT_EQ(test::queryNumber(database(), "SELECT COUNT(*) FROM KS_SISAN"), assets);
+    expectNoLeftovers();
+
+    // A server that cannot be reached fails the work; the original stays.
+    state.HostName = server->host + "/1";
+    const std::string bytes = test::readFile(database());
+    messages.clear();
+    messages.answer(MessageResult::Ok);
+    EXPECT_FALSE(rebuildDatabase(DM(), m_source, m_input, DataStatusFree, m_hooks));
+    ASSERT_EQ(messages.shown().size(), 2u);
+    EXPECT_EQ(messages.shown()[1].text, "データ再構築の処理に失敗しました。");
+    EXPECT_EQ(test::readFile(database()), bytes);
+    expectNoLeftovers();
+    fs::remove_all(folder);
 }
 
 TEST(RebuildFiles, WorkingCopyAndBackupByMode)
