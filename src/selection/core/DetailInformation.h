@@ -14,7 +14,8 @@ struct TDataInfomationRec;
 
 // What the data selection hands the detail box.
 struct DetailBoxInput {
-    std::string dataPath;  // upper case
+    // As the data list holds it: the file system tells letter cases apart.
+    std::string dataPath;
     int updateLock = 0;
     std::string entText;
     // The row is shared and kept on the shared server.
