@@ -157,6 +157,29 @@ std::vector<std::string> Service::validateOnline(const std::string& database)
     }));
 }
 
+std::vector<std::string> Service::backup(const std::string& database, const std::string& backupFile)
+{
+    // Verbose, so that the output runs until the action has ended.
+    return run(client::parameterBlock(Firebird::IXpbBuilder::SPB_START, [&](auto* b, auto* status) {
+        b->insertTag(status, isc_action_svc_backup);
+        b->insertString(status, isc_spb_dbname, database.c_str());
+        b->insertString(status, isc_spb_bkp_file, backupFile.c_str());
+        b->insertTag(status, isc_spb_verbose);
+    }));
+}
+
+std::vector<std::string> Service::restoreReplacing(const std::string& backupFile,
+                                                   const std::string& database)
+{
+    return run(client::parameterBlock(Firebird::IXpbBuilder::SPB_START, [&](auto* b, auto* status) {
+        b->insertTag(status, isc_action_svc_restore);
+        b->insertString(status, isc_spb_bkp_file, backupFile.c_str());
+        b->insertString(status, isc_spb_dbname, database.c_str());
+        b->insertInt(status, isc_spb_options, isc_spb_res_replace);
+        b->insertTag(status, isc_spb_verbose);
+    }));
+}
+
 std::vector<std::string> Service::run(const std::vector<unsigned char>& request)
 {
     Firebird::IService* service = handle();

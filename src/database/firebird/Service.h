@@ -44,6 +44,12 @@ public:
     // Online validation, which runs beside other attachments and prints its
     // findings line by line.
     std::vector<std::string> validateOnline(const std::string& database);
+    // Backs database up into backupFile, and restores backupFile over
+    // database (replacing it); both wait for the end and return the
+    // service's lines. A failure is thrown as DatabaseError.
+    std::vector<std::string> backup(const std::string& database, const std::string& backupFile);
+    std::vector<std::string> restoreReplacing(const std::string& backupFile,
+                                              const std::string& database);
     // The names of the databases the server has attached.
     std::vector<std::string> attachedDatabases();
 
