@@ -1,7 +1,3 @@
-// Runs once the data places of the system database are built in this tree;
-// until then it compiles to nothing.
-#if __has_include("database/TDataPlaceList.cpp")
-
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
@@ -114,5 +110,3 @@ TEST_F(DataPlaceBoxSystemTest, ANamedPlaceGetsItsDataListRows)
 
 }  // namespace
 }  // namespace rendo::gui
-
-#endif

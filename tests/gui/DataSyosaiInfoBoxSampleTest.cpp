@@ -1,7 +1,3 @@
-// Runs once the data information is built in this tree; until then it
-// compiles to nothing.
-#if __has_include("database/TDataInfomation.cpp")
-
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -66,5 +62,3 @@ TEST_F(DataSyosaiInfoBoxSampleTest, AFolderWithoutDataShowsNothingAndNoOk)
 
 }  // namespace
 }  // namespace rendo::gui
-
-#endif
