@@ -1,5 +1,9 @@
 #include "selection/core/DataSentaku.h"
 
+// Built once the data list store and the data information are in the tree (see
+// core/CMakeLists.txt).
+#ifdef RENDO_SELECTION_STORE_READY
+
 #include <algorithm>
 #include <exception>
 #include <filesystem>
@@ -342,3 +346,5 @@ void DataSentaku::refreshRow(int row)
 }
 
 }  // namespace rendo
+
+#endif  // RENDO_SELECTION_STORE_READY

@@ -1,5 +1,9 @@
 #include "selection/gui/TDataSentakuBox.h"
 
+// Built once the data list store, the data information and the detail and data
+// place boxes are in the tree (see core/CMakeLists.txt).
+#ifdef RENDO_SELECTION_BOXES_READY
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
@@ -211,7 +215,11 @@ void TDataSentakuBox::buildControls()
 
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("PerfectGrid1"));
-    m_grid->setGeometry(8, 40, 976, 436);
+    m_grid->setGeometry(8, 40, 976, 412);
+    // The cell font of the design (12 px) so the spec's widths hold the texts.
+    QFont cellFont = m_grid->font();
+    cellFont.setPixelSize(12);
+    m_grid->setFont(cellFont);
     m_model = new SentakuTableModel(m_grid);
     m_grid->setModel(m_model);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -219,10 +227,10 @@ void TDataSentakuBox::buildControls()
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setTabKeyNavigation(false);
     m_grid->setWordWrap(false);
-    m_grid->verticalHeader()->setDefaultSectionSize(22);
+    // Column 0 ("No") is the row header of the design.
+    m_grid->verticalHeader()->setDefaultSectionSize(20);
     m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_grid->verticalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_grid->verticalHeader()->setMinimumWidth(40);
+    m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setSectionsClickable(true);
     m_grid->horizontalHeader()->setHighlightSections(false);
     m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
@@ -242,12 +250,6 @@ void TDataSentakuBox::buildControls()
                 m_model->setCurrentRow(current.isValid() ? current.row() : -1);
                 SetCommandButton();
             });
-    // Corner label over the row header.
-    auto* corner = new QLabel(QStringLiteral("No"), m_grid);
-    corner->setAlignment(Qt::AlignCenter);
-    corner->setObjectName(QStringLiteral("gridCorner"));
-    corner->setGeometry(1, 1, 40, 22);
-    corner->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     m_incSearch = new QLineEdit(this);
     m_incSearch->setObjectName(QStringLiteral("txtIncSerch"));
@@ -270,7 +272,7 @@ void TDataSentakuBox::buildControls()
     m_hintArea->setObjectName(QStringLiteral("HintArea"));
     m_hintArea->setReadOnly(true);
     m_hintArea->setFocusPolicy(Qt::NoFocus);
-    m_hintArea->setGeometry(8, 482, 976, 40);
+    m_hintArea->setGeometry(8, 458, 976, 64);
     m_hintArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
     // ESC, F1 … F8 and F12 along the bottom.
@@ -383,7 +385,7 @@ void TDataSentakuBox::applyColumns()
     } else {
         colors.background = settingColor("ClientColor", 0xFFFFFF);
         colors.alternate = settingColor("ClientColor2", 0xFFF0E1);
-        colors.focusText = settingColor("ColHeaderColor", 0x804000);
+        colors.focusText = colors.text;
     }
     m_model->setColors(colors);
     const QColor header =
@@ -395,7 +397,10 @@ void TDataSentakuBox::applyColumns()
             .arg(header.name(), darkHeader ? QStringLiteral("white") : QStringLiteral("black")));
     QPalette gridPalette = m_grid->palette();
     gridPalette.setColor(QPalette::Base, colors.background);
-    gridPalette.setColor(QPalette::Highlight, QColor(0xCC, 0xE4, 0xF7));
+    // The focused row: the program-wide header colour behind the normal text
+    // stand-alone, the server colour on a light ground otherwise.
+    gridPalette.setColor(QPalette::Highlight,
+                         isServerMode(mode) ? QColor(0xCC, 0xE4, 0xF7) : header);
     gridPalette.setColor(QPalette::HighlightedText, colors.focusText);
     m_grid->setPalette(gridPalette);
     m_model->setContents(m_core.columns(), m_core.rows());
@@ -867,3 +872,9 @@ void registerDataSelection(TDM& module)
 }
 
 }  // namespace rendo
+
+// Compiled here, not with the library's other meta-objects, so that programs
+// that link the library without the data selection do not pull it in.
+#include "moc_TDataSentakuBox.cpp"
+
+#endif  // RENDO_SELECTION_BOXES_READY
