@@ -134,11 +134,12 @@ QVariant SentakuTableModel::data(const QModelIndex& index, int role) const
             }
             return row.alternate ? m_colors.alternate : m_colors.background;
         case Qt::ForegroundRole:
-            if (row.grey || row.texts[sentaku_col::kUpdateLock] == "1") {
+            if (row.grey) {
                 return QColor(0x80, 0x80, 0x80);
             }
             if (index.row() == m_current && !row.damaged) {
-                return m_colors.focusText;
+                return row.texts[sentaku_col::kUpdateLock] == "1" ? QColor(0x80, 0x80, 0x80)
+                                                                  : m_colors.focusText;
             }
             return m_colors.text;
         default:
@@ -162,6 +163,24 @@ QVariant SentakuTableModel::headerData(int section, Qt::Orientation orientation,
     }
     return QString::fromStdString(
         m_rows[static_cast<std::size_t>(section)].texts[sentaku_col::kNo]);
+}
+
+void SentakuRowDelegate::initStyleOption(QStyleOptionViewItem* option,
+                                         const QModelIndex& index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (!(option->state & QStyle::State_Selected)) {
+        return;
+    }
+    option->state &= ~QStyle::State_Selected;
+    const bool damaged = index.data(Qt::BackgroundRole).value<QColor>() == QColor(0xFF, 0x00, 0x00);
+    if (!damaged) {
+        option->backgroundBrush = m_focusGround;
+    }
+    const QVariant text = index.data(Qt::ForegroundRole);
+    if (text.canConvert<QColor>()) {
+        option->palette.setColor(QPalette::Text, text.value<QColor>());
+    }
 }
 
 }  // namespace rendo::gui

@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QIcon>
+#include <QStyledItemDelegate>
 #include <vector>
 
 #include "selection/core/DataSentakuRows.h"
@@ -42,6 +43,24 @@ private:
     std::vector<SentakuRow> m_rows;
     Colors m_colors;
     int m_current = -1;
+};
+
+// Paints the focused row with the model's colours on the focus ground
+// instead of the style's selection colours; a damaged row stays red.
+class SentakuRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    SentakuRowDelegate(QColor focusGround, QObject* parent)
+        : QStyledItemDelegate(parent), m_focusGround(focusGround)
+    {
+    }
+    void setFocusGround(QColor ground) { m_focusGround = ground; }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
+private:
+    QColor m_focusGround;
 };
 
 }  // namespace rendo::gui

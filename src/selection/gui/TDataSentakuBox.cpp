@@ -222,6 +222,8 @@ void TDataSentakuBox::buildControls()
     m_grid->setFont(cellFont);
     m_model = new SentakuTableModel(m_grid);
     m_grid->setModel(m_model);
+    m_delegate = new SentakuRowDelegate(QColor(0xCC, 0xE4, 0xF7), m_grid);
+    m_grid->setItemDelegate(m_delegate);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -403,6 +405,7 @@ void TDataSentakuBox::applyColumns()
                          isServerMode(mode) ? QColor(0xCC, 0xE4, 0xF7) : header);
     gridPalette.setColor(QPalette::HighlightedText, colors.focusText);
     m_grid->setPalette(gridPalette);
+    m_delegate->setFocusGround(isServerMode(mode) ? QColor(0xCC, 0xE4, 0xF7) : header);
     m_model->setContents(m_core.columns(), m_core.rows());
     const auto columns = m_core.columns();
     for (std::size_t c = 0; c < columns.size(); ++c) {

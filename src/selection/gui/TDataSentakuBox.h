@@ -29,6 +29,7 @@ class TDataPlaceList;
 namespace rendo::gui {
 
 class SentakuTableModel;
+class SentakuRowDelegate;
 
 // "データ選択": picks one company data set of the data list and hands its
 // folder to the caller through ApplicationState (processing type 3).
@@ -118,6 +119,7 @@ private:
     QPushButton* m_listUpdate = nullptr;
     QTableView* m_grid = nullptr;
     SentakuTableModel* m_model = nullptr;
+    SentakuRowDelegate* m_delegate = nullptr;
     QPlainTextEdit* m_hintArea = nullptr;
     QPushButton* m_esc = nullptr;
     std::array<QPushButton*, 8> m_f{};
