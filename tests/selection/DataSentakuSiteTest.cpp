@@ -13,8 +13,8 @@
 #include "common/ApplicationProfile.h"
 #include "common/ApplicationState.h"
 #include "common/IniFile.h"
-#include "database/TDM.h"
 #include "database/OperatorSettings.h"
+#include "database/TDM.h"
 #include "database/TDataInfomation.h"
 #include "selection/core/DataSentaku.h"
 #include "support/ModuleTestSupport.h"
@@ -265,6 +265,33 @@ TEST_F(DataSentakuSiteTest, TheFolderOfTheCurrentDataIsFoundInAnyLetterCase)
     DataSentaku selection(DM());
     ASSERT_TRUE(selection.prepare());
     EXPECT_EQ(selection.rowOfDataDir(), rowOfRec(selection, 4));
+}
+
+TEST_F(DataSentakuSiteTest, RefreshingARowWhoseDatabaseIsGoneEmptiesIt)
+{
+    const fs::path folder = s_site->layout().dataFolder(5);
+    const fs::path saved = m_work.path() / "saved";
+    fs::copy(folder, saved, fs::copy_options::recursive);
+    fs::remove(folder / "ndacc.fdb");
+
+    DataSentaku selection(DM());
+    ASSERT_TRUE(selection.prepare());
+    const int row = rowOfRec(selection, 5);
+    ASSERT_GE(row, 0);
+    selection.refreshRow(row);
+    const SentakuRow after = selection.rows().at(static_cast<std::size_t>(row));
+    const TDataListRec record = selection.recordOf(row);
+    const bool informationLeft = fs::exists(folder / "ndacc.ini");
+    fs::remove_all(folder);
+    fs::copy(saved, folder, fs::copy_options::recursive);
+
+    EXPECT_FALSE(informationLeft);
+    EXPECT_EQ(record.REC, 5);
+    EXPECT_EQ(record.PASNAME, selection.records().at(after.parentIndex).PASNAME);
+    EXPECT_TRUE(record.ENTTEXT.empty());
+    EXPECT_TRUE(after.texts[sentaku_col::kName].empty());
+    EXPECT_EQ(after.texts[sentaku_col::kPeriod], "～");
+    EXPECT_EQ(after.texts[sentaku_col::kNo], "5");
 }
 
 }  // namespace
