@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -19,6 +20,8 @@
 #include <string>
 
 #include "common/ApplicationState.h"
+#include "common/IniFile.h"
+#include "common/gui/TMessageBox.h"
 #include "database/TDM.h"
 #include "platform/Paths.h"
 #include "selection/gui/SentakuTableModel.h"
@@ -232,6 +235,44 @@ TEST_F(DataSentakuBoxTest, TheSearchWrapsAndEscCancelsKeepingThePreviousData)
     EXPECT_EQ(ApplicationState().DataDir, s_site->layout().dataFolder(3));
     EXPECT_TRUE(ApplicationState().SelectedListFolder.empty());
     EXPECT_TRUE(m_messages.shown().empty());
+}
+
+TEST_F(DataSentakuBoxTest, ABusyDataSetShowsTheStateBoxAndTheDialogStays)
+{
+    IniFile info(s_site->layout().dataInfoFile(2));
+    info.writeInteger("DATASTS", "STATUS", 2);
+    info.writeInteger("DATASTS", "OPCODE", 100000020);
+    ASSERT_TRUE(info.flush());
+    logOn("10");
+    m_major = QString::number(test::queryNumber(s_site->layout().systemDatabase,
+                                                "SELECT VER_MAJOR FROM DATALIST WHERE REC = 1"));
+    ApplicationState().DataDir = s_site->layout().dataFolder(1);
+    QString caption;
+    QString mainText;
+    bool stillOpen = false;
+    const int result = open([&](TDataSentakuBox& box) {
+        typeCode(box, "100074");
+        QTimer::singleShot(0, [&] {
+            auto* stateBox = qobject_cast<TMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(stateBox, nullptr);
+            caption = stateBox->windowTitle();
+            mainText = stateBox->lblMain()->text();
+            stateBox->done(1);
+        });
+        QTest::keyClick(box.PerfectGrid1(), Qt::Key_Return);
+        stillOpen = box.isVisible();
+        QTest::mouseClick(box.ESC(), Qt::LeftButton);
+    });
+    info.writeInteger("DATASTS", "STATUS", 1);
+    info.writeInteger("DATASTS", "OPCODE", 0);
+    info.flush();
+
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(ApplicationState().DataDir, s_site->layout().dataFolder(1));
+    EXPECT_EQ(caption, QStringLiteral("選択データの状態"));
+    EXPECT_TRUE(mainText.startsWith(QStringLiteral("このデータは、使用中のため処理が行えません。")))
+        << mainText.toStdString();
 }
 
 // Pictures of the window in both kinds of installation into
