@@ -68,6 +68,36 @@ TEST_F(DataStateTextTest, OperatorNumbersSurviveAGroupNumberOfZero)
     EXPECT_EQ(operatorNumberOf(20, 0), 20);
 }
 
+TEST_F(DataStateTextTest, TheLockColumnLocksUnlocksOrRefuses)
+{
+    using Action = LockDecision::Action;
+    struct Case {
+        const char* name;
+        std::int32_t folderState;
+        std::int32_t holder;
+        std::int32_t statusOperator;
+        Action action;
+        std::int32_t holderAfter;
+    };
+    constexpr std::int32_t self = 100000010;
+    const std::vector<Case> cases = {
+        {"no data", 0, 0, 0, Action::Nothing, 0},
+        {"free and unlocked: lock with the operator number", 1, 0, 0, Action::Lock, 10},
+        {"locked by this operator: unlock", 3, 10, self, Action::Unlock, 0},
+        {"locked by another operator", 3, 20, 100000020, Action::ForeignLockBox, 20},
+        {"row says locked but folder is free", 1, 20, 0, Action::Nothing, 20},
+        {"locked folder, row without holder: lock", 3, 0, 100000020, Action::Lock, 10},
+        {"in use", 2, 0, 100000020, Action::StateBox, 0},
+        {"damaged", 10, 0, 0, Action::StateBox, 0},
+    };
+    for (const Case& c : cases) {
+        const LockDecision decision =
+            decideLockClick(c.folderState, c.holder, c.statusOperator, self, 10000);
+        EXPECT_EQ(decision.action, c.action) << c.name;
+        EXPECT_EQ(decision.holder, c.holderAfter) << c.name;
+    }
+}
+
 TEST_F(DataStateTextTest, ARecordTakesItsFolderStatusOver)
 {
     ApplicationState().GroupId = 10000;

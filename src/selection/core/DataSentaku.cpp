@@ -246,33 +246,28 @@ void DataSentaku::lockClick(int row)
     const std::string path = rowDataPath(row);
     TDataInfomationRec status;
     const std::int32_t folderState = m_states.dataStateOf(path, true, false, status);
-    if (folderState == 0) {
-        return;
-    }
-    if (folderState != DataStatusFree && folderState != DataStatusLocked) {
-        if (m_states.stateMessageSink) {
-            m_states.stateMessageSink(stateMessageOf(path, status));
-        }
-        return;
-    }
     TDataListRec& record = recordOf(row);
-    std::int32_t holder = record.DATALOCK;
-    if (holder != 0) {
-        if (folderState == DataStatusFree) {
+    const LockDecision decision = decideLockClick(folderState, record.DATALOCK, status.OpCode,
+                                                  state.OperatorCode, state.GroupId);
+    switch (decision.action) {
+        case LockDecision::Action::Nothing:
             return;
-        }
-        if (status.OpCode != state.OperatorCode) {
+        case LockDecision::Action::StateBox:
+        case LockDecision::Action::ForeignLockBox:
             if (m_states.stateMessageSink) {
-                m_states.stateMessageSink(foreignLockMessageOf(path, status));
+                m_states.stateMessageSink(decision.action == LockDecision::Action::StateBox
+                                              ? stateMessageOf(path, status)
+                                              : foreignLockMessageOf(path, status));
             }
             return;
-        }
-        holder = 0;
-        m_info.SetStatus(path, DataStatusFree);
-    } else {
-        holder = operatorNumberOf(state.OperatorCode, state.GroupId);
-        m_info.SetStatus(path, DataStatusLocked);
+        case LockDecision::Action::Lock:
+            m_info.SetStatus(path, DataStatusLocked);
+            break;
+        case LockDecision::Action::Unlock:
+            m_info.SetStatus(path, DataStatusFree);
+            break;
     }
+    const std::int32_t holder = decision.holder;
     record.DATALOCK = holder;
     m_store.UpdateDataListRecord(record, currentPlace, true);
     rebuildRow(row);

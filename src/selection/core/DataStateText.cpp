@@ -72,6 +72,29 @@ DataStateMessage foreignLockMessageOf(const std::string& path, const TDataInfoma
                  status);
 }
 
+LockDecision decideLockClick(std::int32_t folderState, std::int32_t holder,
+                             std::int32_t statusOperator, std::int32_t operatorCode,
+                             std::int32_t groupId)
+{
+    using Action = LockDecision::Action;
+    if (folderState == 0) {
+        return {Action::Nothing, holder};
+    }
+    if (folderState != DataStatusFree && folderState != DataStatusLocked) {
+        return {Action::StateBox, holder};
+    }
+    if (holder == 0) {
+        return {Action::Lock, operatorNumberOf(operatorCode, groupId)};
+    }
+    if (folderState == DataStatusFree) {
+        return {Action::Nothing, holder};
+    }
+    if (statusOperator != operatorCode) {
+        return {Action::ForeignLockBox, holder};
+    }
+    return {Action::Unlock, 0};
+}
+
 void updateRecordFromStatus(TDataListRec& record, const TDataInfomationRec& status,
                             std::int32_t operatorCode, std::int32_t groupId)
 {
