@@ -179,7 +179,7 @@ TEST_F(DataSentakuSiteTest, AFolderInUseIsRefusedStandAloneWithTheStateBox)
     IniFile info(s_site->layout().dataInfoFile(2));
     info.writeInteger("DATASTS", "STATUS", 2);
     info.writeInteger("DATASTS", "OPCODE", 100000020);
-    info.writeString("DATASTS", "OPNAME", "user20");
+    info.writeString("DATASTS", "OPERATOR", "user20");
     ASSERT_TRUE(info.flush());
 
     std::vector<DataStateMessage> boxes;
