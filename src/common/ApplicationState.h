@@ -47,6 +47,9 @@ struct TSystemDef {
     std::string SystemDir;
     // The folder of the selected data set; empty when none is selected.
     std::string DataDir;
+    // The data-list folder (PASNAME) of the row chosen in the data selection;
+    // differs from DataDir for a shared row. Empty when none was chosen.
+    std::string SelectedListFolder;
     // The database server; "127.0.0.1" is this machine. Empty stand-alone.
     std::string HostName;
     // The global-address flag (setting GOGLOBAL).

@@ -32,4 +32,19 @@ struct TDataKensakuRec {
 std::int32_t sortColumnOfStored(std::int32_t stored);
 std::int32_t storedOfSortColumn(std::int32_t column);
 
+class TDM;
+
+// The conditions row of KENSAKUJYOKEN for record.OPCODE and record.LISTTYPE,
+// each statement in a transaction of its own unless one is active (then the
+// caller commits). A failure in a transaction of its own is rolled back,
+// reported and answers false; in the caller's transaction it is thrown.
+
+// Reads the row into record (every other field starting empty); a missing
+// row is inserted at once with the empty conditions.
+bool SelectRecord(TDM& module, TDataKensakuRec& record);
+// Stores the sort column and order.
+bool UpdateRecordSortField(TDM& module, const TDataKensakuRec& record);
+// Stores every stored field.
+bool UpdateRecord(TDM& module, const TDataKensakuRec& record);
+
 }  // namespace rendo

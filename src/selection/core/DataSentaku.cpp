@@ -1,0 +1,345 @@
+#include "selection/core/DataSentaku.h"
+
+// Built once the data list store and the data information are in the tree (see
+// core/CMakeLists.txt).
+#ifdef RENDO_SELECTION_STORE_READY
+
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+
+#include "common/ApplicationState.h"
+#include "common/StringUtils.h"
+#include "common/TextHelpers.h"
+#include "common/UserMessages.h"
+#include "database/DatabaseNames.h"
+#include "database/OperatorSettings.h"
+#include "database/TDM.h"
+#include "platform/Paths.h"
+#include "selection/core/DataStateText.h"
+
+namespace rendo {
+
+namespace {
+
+std::string withoutTrailingDelimiter(std::string path)
+{
+    while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) {
+        path.pop_back();
+    }
+    return path;
+}
+
+}  // namespace
+
+DataSentaku::DataSentaku(TDM& module)
+    : m_module(module), m_store(module), m_info(module), m_states(module, m_info)
+{
+    m_store.ServerMode = ApplicationState().ServerMode;
+    m_info.ServerMode = ApplicationState().ServerMode;
+}
+
+void DataSentaku::setParams(const std::vector<std::string>& lines)
+{
+    readSentakuParams(lines, ApplicationState().OperatorCode, m_params);
+}
+
+void DataSentaku::setStateMessageSink(std::function<void(const DataStateMessage&)> sink)
+{
+    m_states.stateMessageSink = std::move(sink);
+}
+
+bool DataSentaku::prepare()
+{
+    m_stored = TDataKensakuRec{};
+    m_stored.OPCODE = ApplicationState().OperatorCode;
+    m_stored.LISTTYPE = 0;
+    SelectRecord(m_module, m_stored);
+    m_active = rendo::activeConditions(m_stored, m_params.conditions);
+    m_sort = {m_active.SORTCOL, m_active.SORTTYPE != 0};
+    if (loadAndFilter() == 0) {
+        return false;
+    }
+    display();
+    m_previousDataDir = ApplicationState().DataDir;
+    m_previousCaptured = true;
+    cancelRequested = false;
+    return true;
+}
+
+std::size_t DataSentaku::loadAndFilter()
+{
+    m_store.ServerMode = ApplicationState().ServerMode;
+    m_store.SetDataPlace(currentPlace);
+    m_store.Execute(0, listOrderOfSortColumn(m_sort.column), {}, m_sort.descending);
+    m_records = m_store.records;
+    m_passing = filterRecords(m_records, m_active);
+    return m_records.size();
+}
+
+void DataSentaku::display()
+{
+    const TSystemDef& state = ApplicationState();
+    m_rows = buildSentakuRows(m_records, m_passing, state.DataRoot, state.SystemDir,
+                              companyUpdateDue, kMaxRows);
+}
+
+std::vector<SentakuColumn> DataSentaku::columns() const
+{
+    return sentakuColumns(ApplicationState().ServerMode, m_sort.column, m_sort.descending);
+}
+
+int DataSentaku::rowOfDataDir() const
+{
+    const std::string wanted = asciiLower(ApplicationState().DataDir);
+    if (wanted.empty()) {
+        return -1;
+    }
+    for (std::size_t r = 0; r < m_rows.size(); ++r) {
+        if (asciiLower(m_rows[r].dataPath) == wanted) {
+            return static_cast<int>(r);
+        }
+    }
+    return -1;
+}
+
+void DataSentaku::headerClick(std::int32_t column)
+{
+    const SortState next = sortAfterHeaderClick(m_sort, column);
+    if (column < 0 || column > sentaku_col::kVersion) {
+        return;
+    }
+    m_sort = next;
+    m_active.SORTCOL = m_sort.column;
+    m_active.SORTTYPE = m_sort.descending ? 1 : 0;
+    loadAndFilter();
+    display();
+}
+
+TDataListRec& DataSentaku::recordOf(int row)
+{
+    const SentakuRow& shown = m_rows.at(static_cast<std::size_t>(row));
+    TDataSentakuRec& parent = m_records.at(shown.parentIndex);
+    if (!shown.child) {
+        return parent;
+    }
+    return parent.Children.at(shown.childIndex - 1);
+}
+
+const TDataListRec* DataSentaku::parentOf(int row) const
+{
+    const SentakuRow& shown = m_rows.at(static_cast<std::size_t>(row));
+    return shown.child ? &m_records.at(shown.parentIndex) : nullptr;
+}
+
+std::string DataSentaku::rowDataPath(int row) const
+{
+    return m_rows.at(static_cast<std::size_t>(row)).dataPath;
+}
+
+void DataSentaku::rebuildRow(int row)
+{
+    const TSystemDef& state = ApplicationState();
+    SentakuRow& shown = m_rows.at(static_cast<std::size_t>(row));
+    const bool alternate = shown.alternate;
+    const TDataListRec* parent = parentOf(row);
+    shown = buildSentakuRow(recordOf(row), parent, shown.parentIndex, shown.childIndex,
+                            state.DataRoot, state.SystemDir, companyUpdateDue);
+    shown.alternate = alternate;
+}
+
+void DataSentaku::markDamaged(int row)
+{
+    recordOf(row).DATA_STATUS = 1;
+    rebuildRow(row);
+}
+
+bool DataSentaku::choose(int row, bool selectOn)
+{
+    if (!selectOn || row < 0 || static_cast<std::size_t>(row) >= m_rows.size()) {
+        return false;
+    }
+    TSystemDef& state = ApplicationState();
+    state.DataDamagedFlag = 0;
+    const TDataListRec& record = recordOf(row);
+    m_chosenPath = rowDataPath(row);
+    m_chosenFolder = record.PASNAME;
+    if (isKeptOnServer(record) && !state.SharedAutoTransfer) {
+        showMessage(MessageKind::Information,
+                    "このデータは、共有サーバーに保管されています。\r"
+                    "共有取得を実行してから選択して下さい。");
+        return false;
+    }
+    std::int32_t result = 0;
+    try {
+        result = m_states.checkDataPath(m_chosenPath);
+    } catch (const std::exception&) {
+        const std::int32_t check =
+            m_module.RunDataCheck(state.HostName, m_chosenPath, false, DataCheckRun::AsSet);
+        result = check == 0 ? -3 : -1;
+    }
+    if (result < 0) {
+        if (result == -3) {
+            markDamaged(row);
+        }
+        m_chosenPath.clear();
+        m_chosenFolder.clear();
+        return false;
+    }
+    if (result == 0) {
+        // The folder vanished between the state check and here.
+        if (!m_module.fileOps().DataDirExists(m_chosenPath, state.ServerMode)) {
+            if (state.ServerMode == ServerModeKind::StandAlone) {
+                std::error_code error;
+                std::filesystem::create_directories(m_chosenPath, error);
+            } else {
+                m_module.fileOps().DataMkDir(m_chosenPath, state.ServerMode);
+            }
+        }
+        if (showMessage(MessageKind::Confirmation,
+                        "選択したパスにはデータが存在しません。\r新規にデータを作成しますか？",
+                        MessageButtons::YesNo) != MessageResult::Yes) {
+            m_chosenPath.clear();
+            m_chosenFolder.clear();
+            return false;
+        }
+    }
+    state.DataDir = withoutTrailingDelimiter(m_chosenPath);
+    state.SelectedListFolder = m_chosenFolder;
+    return true;
+}
+
+void DataSentaku::recheckPrevious()
+{
+    if (!m_previousCaptured) {
+        return;
+    }
+    const std::string path = withoutTrailingDelimiter(m_previousDataDir);
+    const std::int32_t result = m_states.checkDataPath(path);
+    if (result == 1) {
+        ApplicationState().DataDir = path;
+        ApplicationState().SelectedListFolder.clear();
+    } else if (result == 0) {
+        showMessage(MessageKind::Information, "前回、選択したデータは削除されています。\r");
+    }
+}
+
+void DataSentaku::close()
+{
+    TSystemDef& state = ApplicationState();
+    TDataKensakuRec sortRecord = m_stored;
+    sortRecord.OPCODE = state.OperatorCode;
+    sortRecord.LISTTYPE = 0;
+    sortRecord.SORTCOL = m_sort.column < 0 ? 0 : m_sort.column;
+    sortRecord.SORTTYPE = m_sort.descending ? 1 : 0;
+    UpdateRecordSortField(m_module, sortRecord);
+    state.ServerDataPlace = isServerMode(state.ServerMode) ? currentPlace : 0;
+    fnPutSysDef(m_module);
+}
+
+void DataSentaku::lockClick(int row)
+{
+    if (row < 0 || static_cast<std::size_t>(row) >= m_rows.size()) {
+        return;
+    }
+    const TSystemDef& state = ApplicationState();
+    const std::string path = rowDataPath(row);
+    TDataInfomationRec status;
+    const std::int32_t folderState = m_states.dataStateOf(path, true, false, status);
+    TDataListRec& record = recordOf(row);
+    const LockDecision decision = decideLockClick(folderState, record.DATALOCK, status.OpCode,
+                                                  state.OperatorCode, state.GroupId);
+    switch (decision.action) {
+        case LockDecision::Action::Nothing:
+            return;
+        case LockDecision::Action::StateBox:
+        case LockDecision::Action::ForeignLockBox:
+            if (m_states.stateMessageSink) {
+                m_states.stateMessageSink(decision.action == LockDecision::Action::StateBox
+                                              ? stateMessageOf(path, status)
+                                              : foreignLockMessageOf(path, status));
+            }
+            return;
+        case LockDecision::Action::Lock:
+            m_info.SetStatus(path, DataStatusLocked);
+            break;
+        case LockDecision::Action::Unlock:
+            m_info.SetStatus(path, DataStatusFree);
+            break;
+    }
+    const std::int32_t holder = decision.holder;
+    record.DATALOCK = holder;
+    m_store.UpdateDataListRecord(record, currentPlace, true);
+    rebuildRow(row);
+}
+
+void DataSentaku::refreshRow(int row)
+{
+    if (row < 0 || static_cast<std::size_t>(row) >= m_rows.size()) {
+        return;
+    }
+    const TSystemDef& state = ApplicationState();
+    TDataListRec& record = recordOf(row);
+    if (record.DATA_STATUS == 1) {
+        rebuildRow(row);
+        return;
+    }
+    const std::string path = rowDataPath(row);
+    const std::string file = platform::joinPath(path, kCompanyDatabaseFile);
+    const bool exists = m_module.fileOps().DataFileExists(file, state.ServerMode);
+    const bool named = !m_rows[static_cast<std::size_t>(row)].texts[sentaku_col::kName].empty();
+    const bool child = m_rows[static_cast<std::size_t>(row)].child;
+    const std::size_t parentIndex = m_rows[static_cast<std::size_t>(row)].parentIndex;
+    TDataInfomationRec status;
+    if (isServerMode(state.ServerMode)) {
+        if (exists) {
+            m_info.ReadDataInfo(path, status);
+            updateRecordFromStatus(record, status, state.OperatorCode, state.GroupId);
+            m_store.UpdateDataListRecord(record, currentPlace, true);
+        } else if (named) {
+            resetToEmptyRow(record);
+            m_store.UpdateDataListRecord(record, currentPlace, true);
+        }
+        rebuildRow(row);
+        return;
+    }
+    if (exists) {
+        m_info.ReadDataInfo(path, status);
+        if (m_info.ReadFromDatabase(path, status) != 0) {
+            m_info.WriteIniValue(path, "DATASTS", 0, std::to_string(status.UpdateLock),
+                                 "UPDATE_LOCK");
+            m_info.WriteDataInfoFile(path, "DATAINFO", status);
+            updateRecordFromStatus(record, status, state.OperatorCode, state.GroupId);
+            m_store.UpdateDataListRecord(record, currentPlace, true);
+            if (!child) {
+                m_store.GetDataListChildRecord(m_records.at(parentIndex), true);
+            }
+        } else if (state.DataDamagedFlag != 0) {
+            record.DATA_STATUS = 1;
+        }
+        display();
+        return;
+    }
+    if (record.NETDRIVE != 1) {
+        std::error_code error;
+        std::filesystem::path sideFile(file);
+        sideFile.replace_extension(".ini");
+        std::filesystem::remove(sideFile, error);
+    }
+    if (named) {
+        if (child) {
+            TDataSentakuRec& parent = m_records.at(parentIndex);
+            TDataSentakuListCtl::RemoveChild(parent,
+                                             m_rows[static_cast<std::size_t>(row)].childIndex - 1);
+        } else {
+            resetToEmptyRow(record);
+            m_records.at(parentIndex).Children.clear();
+            m_records.at(parentIndex).ChildCount = 0;
+        }
+    }
+    display();
+}
+
+}  // namespace rendo
+
+#endif  // RENDO_SELECTION_STORE_READY

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "database/TDataInfomation.h"
+#include "database/TDataSentakuListCtl.h"
+#include "selection/core/DataSentakuRows.h"
+#include "selection/core/DataState.h"
+#include "selection/core/TDataKensakuRec.h"
+
+namespace rendo {
+
+class TDM;
+
+// The data selection dialog's work in processing type 3, without a window:
+// its parameters, the conditions, the list with its rows, choosing a row,
+// the close handling and the row operations. The window maps it to widgets.
+class DataSentaku {
+public:
+    explicit DataSentaku(TDM& module);
+
+    // The grid's row limit.
+    static constexpr std::size_t kMaxRows = 10000;
+
+    // SetParams; throws SelectionParamError for a processing type above 5.
+    void setParams(const std::vector<std::string>& lines);
+    const SentakuParams& params() const { return m_params; }
+
+    // Where the state box goes (the window shows it).
+    void setStateMessageSink(std::function<void(const DataStateMessage&)> sink);
+
+    // The data place whose list is shown (server modes).
+    std::int32_t currentPlace = 0;
+    std::string currentPlacePath;
+
+    // Reads the stored conditions, makes the active ones, loads and
+    // filters the list; true when at least one record was loaded, then the
+    // rows are made and the previous data folder remembered.
+    bool prepare();
+    // Loads and filters with the current sort; the number of loaded records.
+    std::size_t loadAndFilter();
+    // Makes the rows of the passing records.
+    void display();
+
+    const std::vector<SentakuRow>& rows() const { return m_rows; }
+    const std::vector<TDataSentakuRec>& records() const { return m_records; }
+    const std::vector<std::size_t>& passing() const { return m_passing; }
+    const TDataKensakuRec& activeConditions() const { return m_active; }
+    const TDataKensakuRec& storedConditions() const { return m_stored; }
+    SortState sort() const { return m_sort; }
+    std::vector<SentakuColumn> columns() const;
+    // The row whose data path is DataDir (compared in lower case); -1 none.
+    int rowOfDataDir() const;
+
+    // A header click on column: re-sorts, loads and displays again.
+    void headerClick(std::int32_t column);
+
+    // The record behind a row (the parent's or a child's).
+    TDataListRec& recordOf(int row);
+    const TDataListRec* parentOf(int row) const;
+
+    // Choosing a row: true when the dialog closes with result 1 (DataDir
+    // and SelectedListFolder set). selectOn: F12 is switched on.
+    bool choose(int row, bool selectOn);
+    const std::string& chosenPath() const { return m_chosenPath; }
+    const std::string& chosenFolder() const { return m_chosenFolder; }
+
+    // Closing without a chosen row: the previous data folder checked again.
+    void recheckPrevious();
+    bool previousCaptured() const { return m_previousCaptured; }
+    const std::string& previousDataDir() const { return m_previousDataDir; }
+    // Closing: the sort stored for the operator, ServerDataPlace and the
+    // operator's settings saved.
+    void close();
+
+    bool cancelRequested = false;
+
+    // A click on the lock column of a row (server modes).
+    void lockClick(int row);
+    // One row read again from its folder.
+    void refreshRow(int row);
+    // Marks a row's data set damaged.
+    void markDamaged(int row);
+
+    TDataSentakuListCtl& store() { return m_store; }
+    TDataInfomation& info() { return m_info; }
+    DataStateCheck& states() { return m_states; }
+
+private:
+    void rebuildRow(int row);
+    std::string rowDataPath(int row) const;
+
+    TDM& m_module;
+    TDataSentakuListCtl m_store;
+    TDataInfomation m_info;
+    DataStateCheck m_states;
+    SentakuParams m_params;
+    TDataKensakuRec m_stored;
+    TDataKensakuRec m_active;
+    SortState m_sort;
+    std::vector<TDataSentakuRec> m_records;
+    std::vector<std::size_t> m_passing;
+    std::vector<SentakuRow> m_rows;
+    std::string m_previousDataDir;
+    bool m_previousCaptured = false;
+    std::string m_chosenPath;
+    std::string m_chosenFolder;
+};
+
+}  // namespace rendo

@@ -1,0 +1,147 @@
+#include "selection/core/DataStateText.h"
+
+#include "common/DateFormat.h"
+#include "common/TextHelpers.h"
+#include "database/TDataInfomation.h"
+#include "database/TDataSentakuListCtl.h"
+#include "selection/core/DataSentakuRows.h"
+
+namespace rendo {
+
+namespace {
+
+DataStateMessage boxOf(std::string caption, std::string mainText, const std::string& path,
+                       const TDataInfomationRec& status)
+{
+    const TSystemDef& state = ApplicationState();
+    DataStateMessage box;
+    box.caption = std::move(caption);
+    box.mainText = std::move(mainText);
+    box.details = {"【データフォルダ】",
+                   "　" + path,
+                   "",
+                   "【オペレータ】",
+                   "　" + std::to_string(operatorNumberOf(status.OpCode, state.GroupId)),
+                   "",
+                   "【オペレータ名】",
+                   "　" + status.OpName};
+    return box;
+}
+
+}  // namespace
+
+bool isAcceptedState(ServerModeKind mode, std::int32_t state)
+{
+    return state == DataStatusFree || (isServerMode(mode) && state == DataStatusInUse);
+}
+
+std::string sentakuStatusName(std::int32_t status)
+{
+    static const char* const names[] = {"－",     "－",         "使用中",   "データロック中",
+                                        "保存中", "復元中",     "コピー中", "貼り付け中",
+                                        "削除中", "新規作成中", "破損"};
+    if (status < 0 || status > 10) {
+        return "状態不明";
+    }
+    return names[status];
+}
+
+std::int32_t operatorNumberOf(std::int32_t operatorCode, std::int32_t groupId)
+{
+    const std::int64_t divisor = static_cast<std::int64_t>(groupId) * 10000;
+    if (divisor == 0) {
+        return operatorCode;
+    }
+    return static_cast<std::int32_t>(operatorCode % divisor);
+}
+
+DataStateMessage stateMessageOf(const std::string& path, const TDataInfomationRec& status)
+{
+    std::string text =
+        "このデータは、" + sentakuStatusName(status.Status) + "のため処理が行えません。";
+    if (status.Status == DataStatusInUse) {
+        text += "\r前回、異常終了した場合は情報ボタンを押してデータの状態をクリアして下さい。";
+    }
+    return boxOf("選択データの状態", text, path, status);
+}
+
+DataStateMessage foreignLockMessageOf(const std::string& path, const TDataInfomationRec& status)
+{
+    return boxOf("ロックデータの状態",
+                 "このデータは、違うオペレータによりロックされているため解除は行えません。", path,
+                 status);
+}
+
+LockDecision decideLockClick(std::int32_t folderState, std::int32_t holder,
+                             std::int32_t statusOperator, std::int32_t operatorCode,
+                             std::int32_t groupId)
+{
+    using Action = LockDecision::Action;
+    if (folderState == 0) {
+        return {Action::Nothing, holder};
+    }
+    if (folderState != DataStatusFree && folderState != DataStatusLocked) {
+        return {Action::StateBox, holder};
+    }
+    if (holder == 0) {
+        return {Action::Lock, operatorNumberOf(operatorCode, groupId)};
+    }
+    if (folderState == DataStatusFree) {
+        return {Action::Nothing, holder};
+    }
+    if (statusOperator != operatorCode) {
+        return {Action::ForeignLockBox, holder};
+    }
+    return {Action::Unlock, 0};
+}
+
+void updateRecordFromStatus(TDataListRec& record, const TDataInfomationRec& status,
+                            std::int32_t operatorCode, std::int32_t groupId)
+{
+    record.DATACODE = status.Code;
+    record.SHOUGOU = status.Shougou;
+    record.NENDO = status.Nendo;
+    record.KISHU = TextToDate(status.Kishu);
+    record.KIMATU = TextToDate(status.Kimatu);
+    record.PeriodText = record.KISHU.serial() != 0 && record.KIMATU.serial() != 0
+                            ? FormatPeriod(record.KISHU, record.KIMATU)
+                            : std::string();
+    record.DATATYPE = status.DataKbn;
+    record.CODETYPE = status.CodeKbn;
+    record.TANTOU = status.Tanto;
+    record.VER_MAJOR = status.VerMajor;
+    record.VER_MINOR1 = status.VerMinor1;
+    record.VER_MINOR2 = status.VerMinor2;
+    record.VER_TEXT = status.VerText;
+    record.UPDATE_LOCK = status.UpdateLock;
+    record.GASSAN = status.GassanKbn;
+    record.DATALOCK =
+        status.Status == DataStatusLocked ? operatorNumberOf(status.OpCode, groupId) : 0;
+    if (status.ShareStatus == 2 && status.ShareOpCode == operatorCode) {
+        record.KYOYULOCK = 1;
+    }
+    record.DisplayName = record.ENTTEXT;
+    const bool replace =
+        record.NETDRIVE == 1 ? isUnnamedEntry(record.ENTTEXT) : record.ENTTEXT.empty();
+    if (replace) {
+        record.DisplayName = record.SHOUGOU;
+    }
+}
+
+void resetToEmptyRow(TDataListRec& record)
+{
+    TDataListRec empty;
+    empty.REC = record.REC;
+    empty.NETDRIVE = record.NETDRIVE;
+    empty.PASNAME = record.PASNAME;
+    empty.GROUPID = record.GROUPID;
+    empty.NENDO = 1;
+    if (empty.NETDRIVE == 1) {
+        empty.ENTTEXT = "空き領域";
+        empty.KYOYULOCK = 1;
+    }
+    empty.DisplayName = empty.ENTTEXT;
+    record = empty;
+}
+
+}  // namespace rendo

@@ -1,0 +1,883 @@
+#include "selection/gui/TDataSentakuBox.h"
+
+// Built once the data list store, the data information and the detail and data
+// place boxes are in the tree (see core/CMakeLists.txt).
+#ifdef RENDO_SELECTION_BOXES_READY
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "common/ApplicationState.h"
+#include "common/StringUtils.h"
+#include "common/UserMessages.h"
+#include "common/gui/TMessageBox.h"
+#include "common/gui/WindowHelpers.h"
+#include "database/OperatorSettings.h"
+#include "database/TDM.h"
+#include "database/TDataPlaceList.h"
+#include "selection/core/DetailInformation.h"
+#include "selection/gui/SentakuTableModel.h"
+#include "selection/gui/TDataPlaceBox.h"
+#include "selection/gui/TDataSyosaiInfoBox.h"
+
+namespace rendo::gui {
+
+namespace {
+
+constexpr const char* kNotResponding = "データリストが応答状態ではないので処理は行えません。";
+
+QColor colorOf(std::uint32_t ref)
+{
+    return QColor(static_cast<int>(ref & 0xFFu), static_cast<int>((ref >> 8) & 0xFFu),
+                  static_cast<int>((ref >> 16) & 0xFFu));
+}
+
+// An operator colour setting (COLORREF), its default until loaded.
+QColor settingColor(const char* column, std::uint32_t fallback)
+{
+    const TSysDefRec& settings = sysDefSettings();
+    if (settings.integers.find(column) == settings.integers.end()) {
+        return colorOf(fallback);
+    }
+    return colorOf(static_cast<std::uint32_t>(settings.value(column)));
+}
+
+QString q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+// The small window that says a long step is running, with an optional
+// cancel button.
+class SentakuBusyDialog : public QDialog {
+public:
+    SentakuBusyDialog(const QString& caption, const QString& info, bool cancellable, QWidget* owner)
+        : QDialog(owner)
+    {
+        setWindowTitle(caption);
+        setModal(false);
+        auto* layout = new QVBoxLayout(this);
+        m_info = new QLabel(info, this);
+        layout->addWidget(m_info);
+        auto* bar = new QProgressBar(this);
+        bar->setRange(0, 0);
+        bar->setTextVisible(false);
+        layout->addWidget(bar);
+        if (cancellable) {
+            auto* cancel = new QPushButton(QStringLiteral("キャンセル"), this);
+            connect(cancel, &QPushButton::clicked, this, [this] { m_cancelled = true; });
+            layout->addWidget(cancel, 0, Qt::AlignHCenter);
+        }
+        setFixedWidth(360);
+        show();
+        QApplication::processEvents();
+    }
+    void setInfo(const QString& info) { m_info->setText(info); }
+    bool cancelled() const { return m_cancelled; }
+
+protected:
+    void reject() override {}
+
+private:
+    QLabel* m_info;
+    bool m_cancelled = false;
+};
+
+char incrementalCharacter(const QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) {
+        return static_cast<char>('A' + (key - Qt::Key_A));
+    }
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) {
+        return static_cast<char>('0' + (key - Qt::Key_0));
+    }
+    switch (key) {
+        case Qt::Key_Asterisk:
+            return '*';
+        case Qt::Key_Plus:
+            return '+';
+        case Qt::Key_Comma:
+            return ',';
+        case Qt::Key_Minus:
+            return '-';
+        case Qt::Key_Period:
+            return '.';
+        case Qt::Key_Slash:
+            return '/';
+        case Qt::Key_Colon:
+            return ':';
+        case Qt::Key_Semicolon:
+            return ';';
+        case Qt::Key_At:
+            return '@';
+        case Qt::Key_BracketLeft:
+            return '[';
+        case Qt::Key_Backslash:
+        case Qt::Key_yen:
+            return '\\';
+        case Qt::Key_BracketRight:
+            return ']';
+        case Qt::Key_AsciiCircum:
+            return '^';
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+TDataSentakuBox::TDataSentakuBox(TDM& module, QWidget* parent)
+    : TBSDI(parent), m_module(module), m_core(module)
+{
+    const ServerModeKind mode = ApplicationState().ServerMode;
+    setWindowTitle(mode == ServerModeKind::Client ? QStringLiteral("データ選択（サーバー）")
+                                                  : QStringLiteral("データ選択"));
+    setFixedSize(992, 564);
+    buildControls();
+    setHintArea(m_hintArea);
+    m_core.setStateMessageSink([this](const DataStateMessage& message) { showStateBox(message); });
+    m_places = std::make_unique<TDataPlaceList>(module);
+    applyColumns();
+    setInitOk(true);
+}
+
+TDataSentakuBox::~TDataSentakuBox() = default;
+
+void TDataSentakuBox::buildControls()
+{
+    const ServerModeKind mode = ApplicationState().ServerMode;
+    const bool server = isServerMode(mode);
+
+    m_pnlDataMan = new QWidget(this);
+    m_pnlDataMan->setGeometry(8, 6, 460, 28);
+    auto* placeLabel = new QLabel(QStringLiteral("データの場所:"), m_pnlDataMan);
+    placeLabel->setGeometry(0, 4, 90, 20);
+    m_cmbDataMan = new QComboBox(m_pnlDataMan);
+    m_cmbDataMan->setObjectName(QStringLiteral("cmbDataMan"));
+    m_cmbDataMan->setGeometry(92, 2, 300, 24);
+    m_btnDataMan = new QPushButton(QStringLiteral("設定"), m_pnlDataMan);
+    m_btnDataMan->setObjectName(QStringLiteral("btnDataMan"));
+    m_btnDataMan->setGeometry(398, 1, 60, 26);
+    m_btnDataMan->setFocusPolicy(Qt::ClickFocus);
+    m_pnlDataMan->setVisible(server);
+    connect(m_cmbDataMan, &QComboBox::activated, this, [this] { dataPlaceChanged(); });
+    m_cmbDataMan->installEventFilter(this);
+    connect(m_btnDataMan, &QPushButton::clicked, this, [this] { dataManClicked(); });
+
+    m_kyoyuAuto = new QCheckBox(QStringLiteral("共有データの取得と保管を自動化する"), this);
+    m_kyoyuAuto->setObjectName(QStringLiteral("cboxKyoyuDataAuto"));
+    m_kyoyuAuto->setGeometry(8, 8, 290, 24);
+    m_kyoyuDown = new QPushButton(QStringLiteral("共有取得"), this);
+    m_kyoyuDown->setObjectName(QStringLiteral("btnKyoyuDataDown"));
+    m_kyoyuDown->setGeometry(304, 6, 86, 28);
+    m_kyoyuUp = new QPushButton(QStringLiteral("共有保管"), this);
+    m_kyoyuUp->setObjectName(QStringLiteral("btnKyoyuDataUp"));
+    m_kyoyuUp->setGeometry(394, 6, 86, 28);
+    // Taking and keeping shared data are not offered here.
+    m_kyoyuDown->setEnabled(false);
+    m_kyoyuUp->setEnabled(false);
+    m_kyoyuAuto->setVisible(!server);
+    m_kyoyuDown->setVisible(!server);
+    m_kyoyuUp->setVisible(!server);
+    connect(m_kyoyuAuto, &QCheckBox::clicked, this, [this] { kyoyuAutoClicked(); });
+
+    m_searchCancel = new QPushButton(QStringLiteral("検索解除"), this);
+    m_searchCancel->setObjectName(QStringLiteral("btnSearchCancel"));
+    m_searchCancel->setGeometry(624, 6, 86, 28);
+    m_search = new QPushButton(QStringLiteral("検索"), this);
+    m_search->setObjectName(QStringLiteral("btnSearch"));
+    m_search->setGeometry(714, 6, 86, 28);
+    m_dataInfo = new QPushButton(QStringLiteral("情報"), this);
+    m_dataInfo->setObjectName(QStringLiteral("btnDataInfo"));
+    m_dataInfo->setGeometry(804, 6, 86, 28);
+    m_listUpdate = new QPushButton(QStringLiteral("更新"), this);
+    m_listUpdate->setObjectName(QStringLiteral("btnListUpdate"));
+    m_listUpdate->setGeometry(894, 6, 90, 28);
+    m_searchCancel->setEnabled(false);
+    m_search->setEnabled(false);
+    connect(m_dataInfo, &QPushButton::clicked, this, [this] { dataInfoClicked(); });
+    connect(m_listUpdate, &QPushButton::clicked, this, [this] { listUpdateClicked(); });
+
+    m_grid = new QTableView(this);
+    m_grid->setObjectName(QStringLiteral("PerfectGrid1"));
+    m_grid->setGeometry(8, 40, 976, 412);
+    // The cell font of the design (12 px) so the spec's widths hold the texts.
+    QFont cellFont = m_grid->font();
+    cellFont.setPixelSize(12);
+    m_grid->setFont(cellFont);
+    m_model = new SentakuTableModel(m_grid);
+    m_grid->setModel(m_model);
+    m_delegate = new SentakuRowDelegate(QColor(0xCC, 0xE4, 0xF7), m_grid);
+    m_grid->setItemDelegate(m_delegate);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setTabKeyNavigation(false);
+    m_grid->setWordWrap(false);
+    // Column 0 ("No") is the row header of the design.
+    m_grid->verticalHeader()->setDefaultSectionSize(20);
+    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_grid->verticalHeader()->hide();
+    m_grid->horizontalHeader()->setSectionsClickable(true);
+    m_grid->horizontalHeader()->setHighlightSections(false);
+    m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    m_grid->setCornerButtonEnabled(false);
+    m_grid->installEventFilter(this);
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { headerClicked(column); });
+    connect(m_grid, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.isValid()) {
+            chooseCurrent();
+        }
+    });
+    connect(m_grid, &QTableView::clicked, this,
+            [this](const QModelIndex& index) { cellClicked(index); });
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                m_model->setCurrentRow(current.isValid() ? current.row() : -1);
+                SetCommandButton();
+            });
+
+    m_incSearch = new QLineEdit(this);
+    m_incSearch->setObjectName(QStringLiteral("txtIncSerch"));
+    m_incSearch->setReadOnly(true);
+    m_incSearch->setMaxLength(8);
+    m_incSearch->setFocusPolicy(Qt::NoFocus);
+    QPalette highlight = m_incSearch->palette();
+    highlight.setColor(QPalette::Base, palette().color(QPalette::Highlight));
+    highlight.setColor(QPalette::Text, palette().color(QPalette::HighlightedText));
+    m_incSearch->setPalette(highlight);
+    m_incSearch->setGeometry(m_grid->x() + 4 + m_grid->width() / 10, m_grid->y() - 12, 90, 22);
+    m_incSearch->hide();
+    m_incTimer = new QTimer(this);
+    m_incTimer->setObjectName(QStringLiteral("IncSerchTimer"));
+    m_incTimer->setSingleShot(true);
+    m_incTimer->setInterval(0);
+    connect(m_incTimer, &QTimer::timeout, this, [this] { incSearchTimeout(); });
+
+    m_hintArea = new QPlainTextEdit(this);
+    m_hintArea->setObjectName(QStringLiteral("HintArea"));
+    m_hintArea->setReadOnly(true);
+    m_hintArea->setFocusPolicy(Qt::NoFocus);
+    m_hintArea->setGeometry(8, 458, 976, 64);
+    m_hintArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+
+    // ESC, F1 … F8 and F12 along the bottom.
+    const int top = 528;
+    const int width = 86;
+    const int gap = 3;
+    int x = 8;
+    auto makeButton = [&](const QString& caption, const char* name) {
+        auto* button = new QPushButton(caption, this);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setGeometry(x, top, width, 30);
+        button->setFocusPolicy(Qt::NoFocus);
+        x += width + gap;
+        return button;
+    };
+    m_esc = makeButton(QStringLiteral("ESC:ｷｬﾝｾﾙ"), "ESC");
+    connect(m_esc, &QPushButton::clicked, this, [this] { reject(); });
+    static const char* const names[] = {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8"};
+    for (std::size_t i = 0; i < m_f.size(); ++i) {
+        m_f[i] = makeButton(QString::fromLatin1(names[i]) + QLatin1Char(':'), names[i]);
+    }
+    x = 992 - 8 - 120;
+    m_f12 = new QPushButton(QString::fromUtf8(kSelectCaption), this);
+    m_f12->setObjectName(QStringLiteral("F12"));
+    m_f12->setGeometry(x, top, 120, 30);
+    m_f12->setFocusPolicy(Qt::NoFocus);
+    connect(m_f12, &QPushButton::clicked, this, [this] { chooseCurrent(); });
+}
+
+QPushButton* TDataSentakuBox::commandButton(int key) const
+{
+    if (key == 0) {
+        return m_esc;
+    }
+    if (key == 12) {
+        return m_f12;
+    }
+    if (key >= 1 && key <= 8) {
+        return m_f[static_cast<std::size_t>(key - 1)];
+    }
+    return nullptr;
+}
+
+void TDataSentakuBox::setHints()
+{
+    const ServerModeKind mode = ApplicationState().ServerMode;
+    m_kyoyuAuto->setToolTip(QStringLiteral(
+        "ﾁｪｯｸを入れると取得・保管ﾎﾞﾀﾝを使わずに共有ﾃﾞｰﾀを処理できます。空白行に共有ﾃﾞｰﾀを割り当てる"
+        "場合やLANから切り離してﾃﾞｰﾀ持ち出す場合はﾁｪｯｸを外してください。|"));
+    m_kyoyuUp->setToolTip(QStringLiteral(
+        "選択した共有ﾃﾞｰﾀを他のPCで使用可能にします。保管を行うと［共有］欄にｱｲｺﾝが付きます。|"));
+    m_kyoyuDown->setToolTip(
+        QStringLiteral("空白行を選択してｸﾘｯｸすると［共有ﾃﾞｰﾀの選択］画面が開きます。共有ﾃﾞｰﾀ行を選"
+                       "択してｸﾘｯｸすると選択可能になります。（［共有］欄のｱｲｺﾝが外れます。）|"));
+    m_searchCancel->setToolTip(QStringLiteral("検索状態を解除します。|"));
+    m_search->setToolTip(
+        QStringLiteral("［検索条件の設定］画面を開きます。一定条件に該当するﾃﾞｰﾀを抽出表示する場合"
+                       "に使用します。|"));
+    m_dataInfo->setToolTip(QStringLiteral(
+        "「ﾃﾞｰﾀの詳細情報」画面を開きます。入力済み仕訳件数や部門・本支店の設定状況など、選択ﾃﾞｰﾀの"
+        "基本情報を表示します。|"
+        "「ﾃﾞｰﾀの詳細情報」画面を開きます。入力済み仕訳件数や部門・本支店の設定状況など、選択ﾃﾞｰﾀの"
+        "基本情報を表示します。\r\nﾃﾞｰﾀ選択画面におけるﾃﾞｰﾀの表示名を変更することも可能です。"));
+    m_listUpdate->setToolTip(QStringLiteral(
+        "ﾃﾞｰﾀﾘｽﾄを更新します。［F5：ﾃﾞｰﾀ削除］や［F7：復元］などの機能を使わずに移行したﾃﾞｰﾀを再表"
+        "示します。|"
+        "ﾃﾞｰﾀﾘｽﾄを更新します。入力済み仕訳件数や部門・本支店の設定状況など、選択ﾃﾞｰﾀの基本情報を表"
+        "示します。\r\nﾃﾞｰﾀ選択画面におけるﾃﾞｰﾀの表示名を変更することも可能です。"));
+    switch (mode) {
+        case ServerModeKind::StandAlone:
+            m_grid->setToolTip(QStringLiteral(
+                "［ENTER］又はﾀﾞﾌﾞﾙｸﾘｯｸ又は［F12］で選択します。|"
+                "［ENTER］又はﾀﾞﾌﾞﾙｸﾘｯｸ又は［F12］で選択します。\r\n空白行は選択できません。［F3］"
+                "で新規にﾃﾞｰﾀを作成するか、又は［F7］で作成済みのﾃﾞｰﾀを復元してください。\r\n選択ﾃﾞ"
+                "ｰﾀを削除する場合は［F5］、ﾌﾗｯｼｭﾒﾓﾘなどのﾒﾃﾞｨｱに保存する場合は［F6］を押します。\r"
+                "\n共有ﾃﾞｰﾀを処理する場合は［共有取得］、取得した共有ﾃﾞｰﾀを他のｵﾍﾟﾚｰﾀが使えるように"
+                "する場合は［共有保管］をｸﾘｯｸします。"));
+            break;
+        case ServerModeKind::Client:
+            m_grid->setToolTip(QStringLiteral(
+                "［ENTER］又はﾀﾞﾌﾞﾙｸﾘｯｸ又は［F12］で選択します。|"
+                "［ENTER］又はﾀﾞﾌﾞﾙｸﾘｯｸ又は［F12］で選択します。\r\n空白行は選択できません。"));
+            break;
+        case ServerModeKind::Group:
+            m_grid->setToolTip(
+                QStringLiteral("［ENTER］又はﾀﾞﾌﾞﾙｸﾘｯｸ又は［F12］で選択します。|"
+                               "［ENTER］又はﾀﾞﾌﾞﾙｸﾘｯｸ又は［F12］で選択します。\r\n空白行は選択でき"
+                               "ません。［F3］で新規にﾃﾞｰﾀを作成するか、又は［F7］で作成済みのﾃﾞｰﾀ"
+                               "を復元してください。\r\n選択ﾃﾞｰﾀを削除する場合は［F5］を、ﾌﾗｯｼｭﾒﾓﾘ"
+                               "などのﾒﾃﾞｨｱに保存する場合は［F6］を押します。"));
+            break;
+    }
+    m_cmbDataMan->setToolTip(
+        QStringLiteral("データの場所を選択します。|"
+                       "データの場所をドロップダウンリストより選択します。選択された場所のデータリ"
+                       "ストが表示されます。"));
+    m_btnDataMan->setToolTip(
+        QStringLiteral("データの場所を設定します。|データの場所を設定する画面が開きます。"));
+}
+
+void TDataSentakuBox::applyColumns()
+{
+    const ServerModeKind mode = ApplicationState().ServerMode;
+    SentakuTableModel::Colors colors;
+    colors.text = palette().color(QPalette::Text);
+    if (isServerMode(mode)) {
+        colors.background = settingColor("ClientColor", 0xFFFFFF);
+        colors.alternate = colorOf(0xFFF0E1);
+        colors.focusText = colorOf(0x804000);
+    } else {
+        colors.background = settingColor("ClientColor", 0xFFFFFF);
+        colors.alternate = settingColor("ClientColor2", 0xFFF0E1);
+        colors.focusText = colors.text;
+    }
+    m_model->setColors(colors);
+    const QColor header =
+        isServerMode(mode) ? colorOf(0x804000) : settingColor("ColHeaderColor", 0xDBDBDB);
+    const bool darkHeader = header.lightness() < 128;
+    m_grid->horizontalHeader()->setStyleSheet(
+        QStringLiteral("QHeaderView::section { background-color: %1; color: %2; "
+                       "border: 1px solid #a0a0a0; padding: 2px; }")
+            .arg(header.name(), darkHeader ? QStringLiteral("white") : QStringLiteral("black")));
+    QPalette gridPalette = m_grid->palette();
+    gridPalette.setColor(QPalette::Base, colors.background);
+    // The focused row: the program-wide header colour behind the normal text
+    // stand-alone, the server colour on a light ground otherwise.
+    gridPalette.setColor(QPalette::Highlight,
+                         isServerMode(mode) ? QColor(0xCC, 0xE4, 0xF7) : header);
+    gridPalette.setColor(QPalette::HighlightedText, colors.focusText);
+    m_grid->setPalette(gridPalette);
+    m_delegate->setFocusGround(isServerMode(mode) ? QColor(0xCC, 0xE4, 0xF7) : header);
+    m_model->setContents(m_core.columns(), m_core.rows());
+    const auto columns = m_core.columns();
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const int column = static_cast<int>(c);
+        m_grid->setColumnHidden(column, columns[c].width == 0);
+        if (columns[c].width > 0) {
+            m_grid->setColumnWidth(column, columns[c].width);
+        }
+    }
+}
+
+void TDataSentakuBox::showRows()
+{
+    m_model->setContents(m_core.columns(), m_core.rows());
+    if (!m_core.rows().empty()) {
+        setCurrentRow(0);
+    }
+    SetCommandButton();
+}
+
+int TDataSentakuBox::currentRow() const
+{
+    const QModelIndex current = m_grid->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void TDataSentakuBox::setCurrentRow(int row)
+{
+    if (row < 0 || row >= m_model->rowCount()) {
+        return;
+    }
+    const int column = m_grid->isColumnHidden(0) ? 1 : 0;
+    m_grid->setCurrentIndex(m_model->index(row, column));
+    m_model->setCurrentRow(row);
+}
+
+void TDataSentakuBox::focusCurrentData()
+{
+    const int row = m_core.rowOfDataDir();
+    if (row >= 0) {
+        setCurrentRow(row);
+        // Six rows stay visible above the current data when there are.
+        const int top = std::max(0, row - 6);
+        m_grid->scrollTo(m_model->index(top, 1), QAbstractItemView::PositionAtTop);
+    }
+    m_grid->setFocus();
+}
+
+void TDataSentakuBox::SetCommandButton()
+{
+    const TSystemDef& state = ApplicationState();
+    const int row = currentRow();
+    CommandButtonInput input;
+    input.gridEnabled = m_grid->isEnabled();
+    input.gridHasFocus = m_grid->hasFocus() || !isVisible();
+    input.current = row >= 0 && static_cast<std::size_t>(row) < m_core.rows().size()
+                        ? &m_core.rows()[static_cast<std::size_t>(row)]
+                        : nullptr;
+    input.mode = state.ServerMode;
+    input.autoTransferVisible = !isServerMode(state.ServerMode);
+    input.sharedAutoTransfer = state.SharedAutoTransfer;
+    m_f12->setText(QString::fromUtf8(selectEnabled(input) ? kSelectCaption : kSelectOffCaption));
+    m_searchCancel->setEnabled(false);
+    m_search->setEnabled(false);
+}
+
+void TDataSentakuBox::SetParams(const std::vector<std::string>& params)
+{
+    try {
+        m_core.setParams(params);
+    } catch (const SelectionParamError& error) {
+        m_paramsRefused = true;
+        showMessage(MessageKind::Error, error.what());
+    }
+}
+
+void TDataSentakuBox::prepare()
+{
+    setHints();
+    if (isServerMode(ApplicationState().ServerMode)) {
+        fillDataPlaces();
+    }
+    if (m_core.prepare()) {
+        applyColumns();
+        showRows();
+        const QSignalBlocker block(m_kyoyuAuto);
+        m_kyoyuAuto->setChecked(ApplicationState().SharedAutoTransfer);
+    } else {
+        applyColumns();
+    }
+    focusCurrentData();
+    SetCommandButton();
+}
+
+std::int32_t TDataSentakuBox::Execute(std::uint8_t mode)
+{
+    if (m_paramsRefused) {
+        return -1;
+    }
+    if (mode != 1) {
+        prepare();
+        show();
+        return 1;
+    }
+    if (!initOk()) {
+        showMessage(
+            MessageKind::Error,
+            windowTitle().toStdString() + "画面の初期化に失敗しました。\r処理を終了します。",
+            MessageButtons::Yes);
+        return -1;
+    }
+    PlaceDialog(1);
+    prepare();
+    return exec();
+}
+
+void TDataSentakuBox::reject()
+{
+    if (m_esc->text() == QStringLiteral("ESC:")) {
+        return;
+    }
+    m_core.cancelRequested = true;
+    done(2);
+}
+
+void TDataSentakuBox::done(int result)
+{
+    if (m_closing) {
+        return;
+    }
+    m_closing = true;
+    m_incTimer->stop();
+    if (result != 1) {
+        m_core.recheckPrevious();
+    }
+    m_core.close();
+    m_closing = false;
+    TBSDI::done(result);
+}
+
+void TDataSentakuBox::chooseCurrent()
+{
+    if (m_f12->text() != QString::fromUtf8(kSelectCaption) || m_core.rows().empty()) {
+        return;
+    }
+    const int row = currentRow();
+    if (row < 0) {
+        return;
+    }
+    const bool chosen = m_core.choose(row, true);
+    m_model->setContents(m_core.columns(), m_core.rows());
+    setCurrentRow(row);
+    if (chosen) {
+        done(1);
+        return;
+    }
+    SetCommandButton();
+}
+
+void TDataSentakuBox::headerClicked(int column)
+{
+    if (column < 0 || column > sentaku_col::kVersion) {
+        return;
+    }
+    m_core.headerClick(column);
+    showRows();
+}
+
+void TDataSentakuBox::cellClicked(const QModelIndex& index)
+{
+    if (!index.isValid() || index.column() != sentaku_col::kLockIcon ||
+        !isServerMode(ApplicationState().ServerMode)) {
+        return;
+    }
+    m_core.lockClick(index.row());
+    m_model->setContents(m_core.columns(), m_core.rows());
+    setCurrentRow(index.row());
+    SetCommandButton();
+}
+
+void TDataSentakuBox::showStateBox(const DataStateMessage& message)
+{
+    TMessageBoxInfoRec record;
+    InitMessageBoxInfoRec(record);
+    record.Style = 1;
+    record.Caption = q(message.caption);
+    record.Text = q(message.mainText);
+    record.TextColor = 0x0000FFu;
+    for (const std::string& line : message.details) {
+        record.Details << q(line);
+    }
+    ShowMessageBox(record);
+}
+
+bool TDataSentakuBox::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_grid) {
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+            QTimer::singleShot(0, this, [this] { SetCommandButton(); });
+        }
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+                (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+                if (m_model->rowCount() > 0 && currentRow() >= 0) {
+                    chooseCurrent();
+                }
+                return true;
+            }
+            const Qt::KeyboardModifiers others =
+                key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+            if (others == Qt::NoModifier && m_model->rowCount() > 0) {
+                const char character = incrementalCharacter(key);
+                if (character != 0) {
+                    incSearchKey(QString(QLatin1Char(character)));
+                    return true;
+                }
+            }
+        }
+    }
+    if (watched == m_cmbDataMan && event->type() == QEvent::FocusOut && m_placeChanging) {
+        QTimer::singleShot(0, this, [this] { dataPlaceLeft(); });
+    }
+    return TBSDI::eventFilter(watched, event);
+}
+
+void TDataSentakuBox::keyPressEvent(QKeyEvent* event)
+{
+    if (event->modifiers() == Qt::NoModifier && event->key() == Qt::Key_F12) {
+        event->accept();
+        return;
+    }
+    TBSDI::keyPressEvent(event);
+}
+
+void TDataSentakuBox::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->modifiers() == Qt::NoModifier && event->key() == Qt::Key_F12) {
+        event->accept();
+        chooseCurrent();
+        return;
+    }
+    TBSDI::keyReleaseEvent(event);
+}
+
+void TDataSentakuBox::incSearchKey(const QString& character)
+{
+    m_incText += character;
+    if (m_incText.size() <= 8) {
+        m_incSearch->setText(m_incText);
+        m_incSearch->show();
+        m_incSearch->raise();
+        m_incTimer->setInterval(incrementalSearchInterval(m_incTimer->interval()));
+        m_incTimer->start();
+    }
+}
+
+void TDataSentakuBox::incSearchTimeout()
+{
+    const int found = incrementalSearchRow(m_core.rows(), currentRow(), m_incText.toStdString());
+    if (found >= 0) {
+        setCurrentRow(found);
+        m_grid->scrollTo(m_model->index(found, 1));
+    }
+    m_incTimer->stop();
+    m_incTimer->setInterval(0);
+    m_incText.clear();
+    m_incSearch->clear();
+    m_incSearch->hide();
+}
+
+void TDataSentakuBox::fillDataPlaces()
+{
+    m_cmbDataMan->clear();
+    const QString names = q(m_places->namesText());
+    if (!names.isEmpty()) {
+        m_cmbDataMan->addItems(names.split(QLatin1Char('\r')));
+    }
+    std::int32_t place = ApplicationState().ServerDataPlace;
+    int index = m_places->indexOfRec(place);
+    if (index < 0) {
+        place = 0;
+        index = m_places->indexOfRec(place);
+    }
+    m_cmbDataMan->setCurrentIndex(index);
+    m_core.currentPlace = m_places->recAt(index);
+    if (m_core.currentPlace < 0) {
+        m_core.currentPlace = 0;
+    }
+    m_core.currentPlacePath = m_places->pathAt(index);
+}
+
+void TDataSentakuBox::dataPlaceChanged()
+{
+    m_placeChanging = true;
+    m_btnDataMan->setFocusPolicy(Qt::StrongFocus);
+    m_search->setEnabled(false);
+    m_searchCancel->setEnabled(false);
+    m_grid->setEnabled(false);
+    SetCommandButton();
+}
+
+void TDataSentakuBox::dataPlaceLeft()
+{
+    if (!m_placeChanging) {
+        return;
+    }
+    m_placeChanging = false;
+    const int index = m_cmbDataMan->currentIndex();
+    m_core.currentPlace = std::max(0, m_places->recAt(index));
+    m_core.currentPlacePath = m_places->pathAt(index);
+    m_btnDataMan->setFocusPolicy(Qt::ClickFocus);
+    m_grid->setEnabled(true);
+    if (m_core.loadAndFilter() > 0) {
+        m_core.display();
+        showRows();
+        m_grid->setFocus();
+    } else {
+        m_core.display();
+        m_model->setContents(m_core.columns(), m_core.rows());
+    }
+    SetCommandButton();
+}
+
+void TDataSentakuBox::dataManClicked()
+{
+    const int selected = m_cmbDataMan->currentIndex();
+    if (selected >= 0) {
+        m_core.currentPlace = std::max(0, m_places->recAt(selected));
+    }
+    TDataPlaceBox box(m_module, this);
+    if (box.execute() == 1) {
+        const QSignalBlocker block(m_cmbDataMan);
+        m_cmbDataMan->clear();
+        const QString names = q(m_places->namesText());
+        if (!names.isEmpty()) {
+            m_cmbDataMan->addItems(names.split(QLatin1Char('\r')));
+        }
+        const int index = m_places->indexOfRec(m_core.currentPlace);
+        if (index < 0) {
+            m_core.currentPlace = 0;
+            m_core.currentPlacePath = m_places->pathOfRec(0);
+            m_cmbDataMan->setCurrentIndex(m_places->indexOfRec(0));
+            m_placeChanging = true;
+            dataPlaceLeft();
+        } else {
+            m_cmbDataMan->setCurrentIndex(index);
+        }
+    }
+    SetCommandButton();
+}
+
+void TDataSentakuBox::kyoyuAutoClicked()
+{
+    ApplicationState().SharedAutoTransfer = m_kyoyuAuto->isChecked();
+    m_grid->setFocus();
+    SetCommandButton();
+}
+
+void TDataSentakuBox::dataInfoClicked()
+{
+    if (!m_grid->isEnabled()) {
+        showFramedMessage(MessageKind::Information, kNotResponding);
+        return;
+    }
+    const int row = currentRow();
+    if (row < 0 || static_cast<std::size_t>(row) >= m_core.rows().size()) {
+        return;
+    }
+    const TSystemDef& state = ApplicationState();
+    const std::string path = m_core.rows()[static_cast<std::size_t>(row)].dataPath;
+    TDataListRec& record = m_core.recordOf(row);
+    if ((record.KISHU.serial() != 0 || record.KIMATU.serial() != 0) && record.DATA_STATUS != 1) {
+        if (m_module.RunDataCheck(state.HostName, path, false, DataCheckRun::AsSet) == 0) {
+            m_core.markDamaged(row);
+            m_model->setContents(m_core.columns(), m_core.rows());
+            setCurrentRow(row);
+            SetCommandButton();
+        }
+    }
+    DetailBoxInput input;
+    input.dataPath = asciiUpper(path);
+    input.updateLock = record.UPDATE_LOCK;
+    input.entText = record.ENTTEXT;
+    input.keptOnServer = isKeptOnServer(record);
+    TDataSyosaiInfoBox box(m_module, this);
+    const DetailBoxResult result = box.execute(input);
+    if (result.accepted) {
+        applyDetailResult(m_module, m_core.store(), m_core.info(), m_core.states(),
+                          m_core.recordOf(row), path, result);
+    }
+    if (result.rebuilt) {
+        m_core.recordOf(row).DATA_STATUS = 0;
+        m_core.refreshRow(row);
+    }
+    m_core.display();
+    m_model->setContents(m_core.columns(), m_core.rows());
+    setCurrentRow(row);
+    SetCommandButton();
+}
+
+void TDataSentakuBox::listUpdateClicked()
+{
+    if (!m_grid->isEnabled()) {
+        showFramedMessage(MessageKind::Information, kNotResponding);
+        return;
+    }
+    if (showMessage(MessageKind::Confirmation,
+                    "データリストの更新をおこないます。\rよろしいですか？",
+                    MessageButtons::YesNo) != MessageResult::Yes) {
+        return;
+    }
+    SentakuBusyDialog progress(QStringLiteral("更新中"), QStringLiteral("データリストの更新中…"),
+                               true, this);
+    const int before = currentRow();
+    std::int32_t rec = 0;
+    std::string folder;
+    if (before >= 0) {
+        rec = m_core.recordOf(before).REC;
+        folder =
+            asciiUpper(m_core.rows()[static_cast<std::size_t>(before)].texts[sentaku_col::kFolder]);
+    }
+    if (isServerMode(ApplicationState().ServerMode)) {
+        const int top = m_grid->rowAt(0);
+        m_core.loadAndFilter();
+        m_core.display();
+        m_model->setContents(m_core.columns(), m_core.rows());
+        int again = 0;
+        for (std::size_t r = 0; r < m_core.rows().size(); ++r) {
+            const SentakuRow& row = m_core.rows()[r];
+            if (m_core.recordOf(static_cast<int>(r)).REC == rec &&
+                (folder.empty() || asciiUpper(row.texts[sentaku_col::kFolder]) == folder)) {
+                again = static_cast<int>(r);
+                break;
+            }
+        }
+        if (top > 0) {
+            m_grid->scrollTo(m_model->index(top, 1), QAbstractItemView::PositionAtTop);
+        }
+        setCurrentRow(again);
+    }
+    for (std::size_t r = 0; r < m_core.rows().size(); ++r) {
+        progress.setInfo(QStringLiteral("データリスト（%1行目）の更新中…").arg(r + 1));
+        m_core.refreshRow(static_cast<int>(r));
+        QApplication::processEvents();
+        if (progress.cancelled()) {
+            break;
+        }
+    }
+    const int current = currentRow();
+    m_model->setContents(m_core.columns(), m_core.rows());
+    setCurrentRow(std::min(std::max(current, 0), m_model->rowCount() - 1));
+    flushInputMessages(this);
+    progress.hide();
+    SetCommandButton();
+}
+
+}  // namespace rendo::gui
+
+namespace rendo {
+
+void registerDataSelection(TDM& module)
+{
+    registerProcess("VzDataSenkaku", [&module]() -> std::unique_ptr<IProcessForm> {
+        return std::make_unique<gui::TDataSentakuBox>(module);
+    });
+}
+
+}  // namespace rendo
+
+// Compiled here, not with the library's other meta-objects, so that programs
+// that link the library without the data selection do not pull it in.
+#include "moc_TDataSentakuBox.cpp"
+
+#endif  // RENDO_SELECTION_BOXES_READY

@@ -1,0 +1,317 @@
+// The data selection window on a sample installation: it needs the data
+// list store, the data information and the detail and data place boxes
+// built in.
+#ifdef RENDO_SELECTION_BOXES_READY
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "common/ApplicationState.h"
+#include "common/IniFile.h"
+#include "common/gui/TMessageBox.h"
+#include "database/TDM.h"
+#include "platform/Paths.h"
+#include "selection/gui/SentakuTableModel.h"
+#include "selection/gui/TDataSentakuBox.h"
+#include "shell/core/ApplicationStartUp.h"
+#include "shell/core/ProcessHook.h"
+#include "shell/core/Session.h"
+#include "shell/core/StartUpChecks.h"
+#include "support/MessageRecorder.h"
+#include "support/ScopedEnvironment.h"
+#include "support/ShellTestSupport.h"
+#include "support/TemporaryFolder.h"
+
+namespace rendo::gui {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kParameters =
+    "SyoriType=3\rJyokenSet=1\rDataType=-13\rCodeType=0\rDataVerMajor=%1";
+
+class DataSentakuBoxTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_folder = std::make_unique<test::TemporaryFolder>();
+        s_site = std::make_unique<test::SampleSite>(s_folder->path() / "site", 5, 1);
+    }
+    static void TearDownTestSuite()
+    {
+        s_site.reset();
+        s_folder.reset();
+    }
+    void SetUp() override
+    {
+        for (const auto& [name, value] : s_site->environment()) {
+            m_environment.set(name, value);
+        }
+        ApplicationState() = TSystemDef{};
+        ASSERT_TRUE(loadProfile(platform::executablePath()));
+        ASSERT_TRUE(StartApplication());
+        test::runSql(s_site->layout().systemDatabase, "DELETE FROM KENSAKUJYOKEN");
+    }
+    void TearDown() override
+    {
+        m_session.reset();
+        unregisterProcess("VzDataSenkaku");
+        freeDM();
+        ApplicationState() = TSystemDef{};
+    }
+
+    void logOn(const std::string& operatorCode)
+    {
+        m_session = std::make_unique<Session>(DM());
+        const char* password = operatorCode == "20" ? "user20" : "admin";
+        ASSERT_TRUE(m_session->logOn(ConnectionKind::StandAlone, operatorCode, password));
+        ASSERT_TRUE(m_session->loadOperatorSettings());
+        registerDataSelection(DM());
+    }
+
+    // Opens the selection through ProcessHook and runs drive on the open
+    // dialog; answers the hook's result.
+    int open(const std::function<void(TDataSentakuBox&)>& drive)
+    {
+        const QString parameters = QString::fromLatin1(kParameters).arg(m_major);
+        bool driven = false;
+        int attempts = 0;
+        // Waits until the dialog is the modal window, then drives it.
+        std::function<void()> attempt;
+        attempt = [&] {
+            auto* box = qobject_cast<TDataSentakuBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || !box->isVisible()) {
+                if (++attempts < 500) {
+                    QTimer::singleShot(10, attempt);
+                } else if (QWidget* other = QApplication::activeModalWidget()) {
+                    other->close();
+                }
+                return;
+            }
+            driven = true;
+            drive(*box);
+            if (box->isVisible()) {
+                box->done(2);
+            }
+        };
+        QTimer::singleShot(0, attempt);
+        const int result = ProcessHook("VzDataSenkaku", 1, parameters.toStdString());
+        EXPECT_TRUE(driven);
+        return result;
+    }
+
+    static void clickHeader(TDataSentakuBox& box, int column)
+    {
+        QHeaderView* header = box.PerfectGrid1()->horizontalHeader();
+        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                        header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    }
+    static std::string codeOfCurrent(TDataSentakuBox& box)
+    {
+        const int row = box.currentRow();
+        return row < 0 ? std::string() : box.core().rows()[static_cast<std::size_t>(row)].texts[1];
+    }
+    // Types text into the grid and waits for the search to land.
+    static void typeCode(TDataSentakuBox& box, const char* text)
+    {
+        QTest::keyClicks(box.PerfectGrid1(), QString::fromLatin1(text));
+        EXPECT_TRUE(box.txtIncSerch()->isVisible());
+        EXPECT_TRUE(QTest::qWaitFor([&box] { return !box.txtIncSerch()->isVisible(); }, 5000));
+    }
+
+    static std::unique_ptr<test::TemporaryFolder> s_folder;
+    static std::unique_ptr<test::SampleSite> s_site;
+    test::ScopedEnvironment m_environment;
+    test::MessageRecorder m_messages;
+    std::unique_ptr<Session> m_session;
+    QString m_major = QStringLiteral("10");
+};
+
+std::unique_ptr<test::TemporaryFolder> DataSentakuBoxTest::s_folder;
+std::unique_ptr<test::SampleSite> DataSentakuBoxTest::s_site;
+
+TEST_F(DataSentakuBoxTest, SortsSearchesAndChoosesWithEachWayOfChoosing)
+{
+    enum class Way { Enter, F12, DoubleClick, F12Button };
+    struct Case {
+        const char* name;
+        std::string operatorCode;
+        Way way;
+    };
+    // Operator 20 has no rights to data set 2: the dialog does not check
+    // them, the connection afterwards does.
+    const std::vector<Case> cases = {
+        {"Enter", "10", Way::Enter},
+        {"F12 key", "10", Way::F12},
+        {"double click", "10", Way::DoubleClick},
+        {"F12 button, operator without rights", "20", Way::F12Button},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        logOn(c.operatorCode);
+        m_major = QString::number(test::queryNumber(
+            s_site->layout().systemDatabase, "SELECT VER_MAJOR FROM DATALIST WHERE REC = 1"));
+        ApplicationState().DataDir.clear();
+        const int result = open([&](TDataSentakuBox& box) {
+            EXPECT_EQ(box.windowTitle(), QStringLiteral("データ選択"));
+            EXPECT_EQ(box.size(), QSize(992, 564));
+            ASSERT_EQ(box.gridModel()->rowCount(), 4) << "data set 4 is of an older version";
+            clickHeader(box, 2);
+            clickHeader(box, 2);
+            EXPECT_EQ(box.gridModel()->headerData(2, Qt::Horizontal).toString(),
+                      QStringLiteral("データ名  ▼"));
+            EXPECT_EQ(box.currentRow(), 0);
+            typeCode(box, "100074");
+            EXPECT_EQ(codeOfCurrent(box), "100074");
+            EXPECT_EQ(box.F12()->text(), QStringLiteral("F12:選択"));
+            QTableView* grid = box.PerfectGrid1();
+            switch (c.way) {
+                case Way::Enter:
+                    QTest::keyClick(grid, Qt::Key_Return);
+                    break;
+                case Way::F12:
+                    QTest::keyClick(grid, Qt::Key_F12);
+                    break;
+                case Way::DoubleClick: {
+                    const QRect cell = grid->visualRect(grid->currentIndex());
+                    // A double click begins with a press on the same cell.
+                    QTest::mousePress(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                      cell.center());
+                    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                        cell.center());
+                    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                       cell.center());
+                    break;
+                }
+                case Way::F12Button:
+                    QTest::mouseClick(box.F12(), Qt::LeftButton);
+                    break;
+            }
+        });
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(ApplicationState().DataDir, s_site->layout().dataFolder(2));
+        EXPECT_FALSE(ApplicationState().SelectedListFolder.empty());
+        EXPECT_TRUE(m_messages.shown().empty());
+        EXPECT_EQ(test::queryNumber(s_site->layout().systemDatabase,
+                                    "SELECT SORTCOL FROM KENSAKUJYOKEN WHERE LISTTYPE = 0 AND "
+                                    "OPCODE = " +
+                                        std::to_string(ApplicationState().OperatorCode)),
+                  1);
+        m_session.reset();
+        unregisterProcess("VzDataSenkaku");
+    }
+}
+
+TEST_F(DataSentakuBoxTest, TheSearchWrapsAndEscCancelsKeepingThePreviousData)
+{
+    logOn("10");
+    m_major = QString::number(test::queryNumber(s_site->layout().systemDatabase,
+                                                "SELECT VER_MAJOR FROM DATALIST WHERE REC = 1"));
+    ApplicationState().DataDir = s_site->layout().dataFolder(3);
+    const int result = open([&](TDataSentakuBox& box) {
+        EXPECT_EQ(codeOfCurrent(box), "100111") << "the current data is focused";
+        box.setCurrentRow(box.gridModel()->rowCount() - 1);
+        typeCode(box, "10003");
+        EXPECT_EQ(codeOfCurrent(box), "100037");
+        typeCode(box, "zz");
+        EXPECT_EQ(codeOfCurrent(box), "100037");
+        QTest::keyClick(box.PerfectGrid1(), Qt::Key_Escape);
+    });
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(ApplicationState().DataDir, s_site->layout().dataFolder(3));
+    EXPECT_TRUE(ApplicationState().SelectedListFolder.empty());
+    EXPECT_TRUE(m_messages.shown().empty());
+}
+
+TEST_F(DataSentakuBoxTest, ABusyDataSetShowsTheStateBoxAndTheDialogStays)
+{
+    IniFile info(s_site->layout().dataInfoFile(2));
+    info.writeInteger("DATASTS", "STATUS", 2);
+    info.writeInteger("DATASTS", "OPCODE", 100000020);
+    ASSERT_TRUE(info.flush());
+    logOn("10");
+    m_major = QString::number(test::queryNumber(s_site->layout().systemDatabase,
+                                                "SELECT VER_MAJOR FROM DATALIST WHERE REC = 1"));
+    ApplicationState().DataDir = s_site->layout().dataFolder(1);
+    QString caption;
+    QString mainText;
+    bool stillOpen = false;
+    const int result = open([&](TDataSentakuBox& box) {
+        typeCode(box, "100074");
+        QTimer::singleShot(0, [&] {
+            auto* stateBox = qobject_cast<TMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(stateBox, nullptr);
+            caption = stateBox->windowTitle();
+            mainText = stateBox->lblMain()->text();
+            stateBox->done(1);
+        });
+        QTest::keyClick(box.PerfectGrid1(), Qt::Key_Return);
+        stillOpen = box.isVisible();
+        QTest::mouseClick(box.ESC(), Qt::LeftButton);
+    });
+    info.writeInteger("DATASTS", "STATUS", 1);
+    info.writeInteger("DATASTS", "OPCODE", 0);
+    info.flush();
+
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(ApplicationState().DataDir, s_site->layout().dataFolder(1));
+    EXPECT_EQ(caption, QStringLiteral("選択データの状態"));
+    EXPECT_TRUE(mainText.startsWith(QStringLiteral("このデータは、使用中のため処理が行えません。")))
+        << mainText.toStdString();
+}
+
+// Pictures of the window in both kinds of installation into
+// $RENDO_SCREENSHOT_DIR; the server look is faked on the stand-alone site.
+TEST_F(DataSentakuBoxTest, Screenshots)
+{
+    const QString folder = qEnvironmentVariable("RENDO_SCREENSHOT_DIR");
+    // A locked, a shared and a damaged row for the icons and colours.
+    const std::string database = s_site->layout().systemDatabase;
+    test::runSql(database, "UPDATE DATALIST SET DATALOCK = 20 WHERE REC = 3");
+    test::runSql(database, "UPDATE DATALIST SET NETDRIVE = 1 WHERE REC = 5");
+    test::runSql(database, "UPDATE DATALIST SET DATA_STATUS = 1 WHERE REC = 4");
+    logOn("10");
+    ApplicationState().DataDir = s_site->layout().dataFolder(2);
+    for (const ServerModeKind mode : {ServerModeKind::StandAlone, ServerModeKind::Client}) {
+        ApplicationState().ServerMode = mode;
+        TDataSentakuBox box(DM());
+        box.SetParams({"SyoriType=3"});
+        box.prepare();
+        box.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+        const QPixmap picture = box.grab();
+        ASSERT_FALSE(picture.isNull());
+        if (!folder.isEmpty()) {
+            QDir().mkpath(folder);
+            const QString name = mode == ServerModeKind::StandAlone
+                                     ? QStringLiteral("/data-selection-standalone.png")
+                                     : QStringLiteral("/data-selection-server.png");
+            EXPECT_TRUE(picture.save(folder + name));
+        }
+        box.hide();
+    }
+    ApplicationState().ServerMode = ServerModeKind::StandAlone;
+    m_session.reset();
+    freeDM();
+    test::runSql(database, "UPDATE DATALIST SET DATALOCK = 0, NETDRIVE = 0, DATA_STATUS = 0");
+}
+
+}  // namespace
+}  // namespace rendo::gui
+
+#endif

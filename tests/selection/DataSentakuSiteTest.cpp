@@ -1,0 +1,300 @@
+// The data selection's work on a sample installation: the data list store
+// and the data information must be built in for these tests to run.
+#ifdef RENDO_SELECTION_STORE_READY
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/ApplicationProfile.h"
+#include "common/ApplicationState.h"
+#include "common/IniFile.h"
+#include "database/OperatorSettings.h"
+#include "database/TDM.h"
+#include "database/TDataInfomation.h"
+#include "selection/core/DataSentaku.h"
+#include "support/ModuleTestSupport.h"
+#include "support/ScopedEnvironment.h"
+#include "support/ShellTestSupport.h"
+#include "support/TemporaryFolder.h"
+
+namespace rendo {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::int32_t kAdmin = 100000010;
+
+class DataSentakuSiteTest : public test::ModuleTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_folder = std::make_unique<test::TemporaryFolder>();
+        s_site = std::make_unique<test::SampleSite>(s_folder->path() / "site", 5, 1);
+    }
+    static void TearDownTestSuite()
+    {
+        s_site.reset();
+        s_folder.reset();
+    }
+    void SetUp() override
+    {
+        test::ModuleTest::SetUp();
+        m_environment.set("RENDO_COMMON_APPDATA", (m_work.path() / "common").string());
+        FillDefaultProfile(ApplicationProfile());
+        TSystemDef& state = ApplicationState();
+        state.SystemDir = s_site->layout().systemDir;
+        state.DataRoot = s_site->layout().dataRoot;
+        state.GroupId = 10000;
+        state.OperatorCode = kAdmin;
+        state.OperatorNo = 10;
+        test::runSql(s_site->layout().systemDatabase, "DELETE FROM KENSAKUJYOKEN");
+        ASSERT_TRUE(DM().fnAccDefConnected("", ConnectFailure::Report));
+        ASSERT_TRUE(fnGetSysDef(DM()));
+        ApplicationState().DataDir.clear();
+    }
+    void TearDown() override
+    {
+        for (int set = 1; set <= 5; ++set) {
+            IniFile info(s_site->layout().dataInfoFile(set));
+            info.writeInteger("DATASTS", "STATUS", 1);
+            info.flush();
+        }
+        test::ModuleTest::TearDown();
+    }
+
+    static std::vector<std::int32_t> shownRecs(DataSentaku& selection)
+    {
+        std::vector<std::int32_t> recs;
+        for (std::size_t r = 0; r < selection.rows().size(); ++r) {
+            recs.push_back(selection.recordOf(static_cast<int>(r)).REC);
+        }
+        return recs;
+    }
+    static int rowOfRec(DataSentaku& selection, std::int32_t rec)
+    {
+        const auto recs = shownRecs(selection);
+        const auto found = std::find(recs.begin(), recs.end(), rec);
+        return found == recs.end() ? -1 : static_cast<int>(found - recs.begin());
+    }
+    static std::string currentMajor()
+    {
+        freeDM();
+        const long long major = test::queryNumber(s_site->layout().systemDatabase,
+                                                  "SELECT VER_MAJOR FROM DATALIST WHERE REC = 1");
+        DM().fnAccDefConnected("", ConnectFailure::Report);
+        return std::to_string(major);
+    }
+
+    static std::unique_ptr<test::TemporaryFolder> s_folder;
+    static std::unique_ptr<test::SampleSite> s_site;
+    test::TemporaryFolder m_work;
+    test::ScopedEnvironment m_environment;
+};
+
+std::unique_ptr<test::TemporaryFolder> DataSentakuSiteTest::s_folder;
+std::unique_ptr<test::SampleSite> DataSentakuSiteTest::s_site;
+
+TEST_F(DataSentakuSiteTest, TheMainFormsParametersListOnlyMatchingDataSets)
+{
+    const std::string major = currentMajor();
+    struct Case {
+        const char* name;
+        std::vector<std::string> params;
+        std::vector<std::int32_t> recs;
+    };
+    const std::vector<Case> cases = {
+        {"no conditions", {"SyoriType=3"}, {1, 2, 3, 4, 5}},
+        {"corporate, current major",
+         {"SyoriType=3", "JyokenSet=1", "DataType=-13", "CodeType=0", "DataVerMajor=" + major},
+         {1, 2, 3, 5}},
+        {"corporate, old major",
+         {"SyoriType=3", "JyokenSet=1", "DataType=-13", "CodeType=0", "DataVerMajor=7"},
+         {4}},
+        {"medical only", {"SyoriType=3", "JyokenSet=1", "DataType=3"}, {3}},
+        {"keys without JyokenSet",
+         {"SyoriType=3", "DataType=2", "DataVerMajor=7"},
+         {1, 2, 3, 4, 5}},
+        {"individual", {"SyoriType=3", "JyokenSet=1", "DataType=2", "CodeType=0"}, {}},
+    };
+    for (const Case& c : cases) {
+        DataSentaku selection(DM());
+        selection.setParams(c.params);
+        EXPECT_TRUE(selection.prepare()) << c.name << ": records were loaded";
+        EXPECT_EQ(shownRecs(selection), c.recs) << c.name;
+    }
+}
+
+TEST_F(DataSentakuSiteTest, TheSortByHeaderClicksIsStoredForTheNextOpening)
+{
+    std::vector<std::int32_t> ascending;
+    {
+        DataSentaku selection(DM());
+        ASSERT_TRUE(selection.prepare());
+        EXPECT_EQ(selection.sort(), (SortState{0, false}));
+        EXPECT_EQ(shownRecs(selection), (std::vector<std::int32_t>{1, 2, 3, 4, 5}));
+        selection.headerClick(2);
+        ascending = shownRecs(selection);
+        selection.headerClick(2);
+        EXPECT_EQ(selection.sort(), (SortState{2, true}));
+        EXPECT_EQ(selection.columns()[2].header, "データ名  ▼");
+        std::vector<std::int32_t> descending = shownRecs(selection);
+        std::reverse(descending.begin(), descending.end());
+        EXPECT_EQ(descending, ascending);
+        selection.close();
+    }
+    DataSentaku again(DM());
+    ASSERT_TRUE(again.prepare());
+    EXPECT_EQ(again.sort(), (SortState{2, true}));
+    std::vector<std::int32_t> reopened = shownRecs(again);
+    std::reverse(reopened.begin(), reopened.end());
+    EXPECT_EQ(reopened, ascending);
+
+    again.headerClick(0);
+    EXPECT_EQ(again.sort(), (SortState{0, false}));
+    again.headerClick(0);
+    EXPECT_EQ(shownRecs(again), (std::vector<std::int32_t>{5, 4, 3, 2, 1}));
+}
+
+TEST_F(DataSentakuSiteTest, ChoosingAFreeDataSetHandsItsFolderOver)
+{
+    DataSentaku selection(DM());
+    ASSERT_TRUE(selection.prepare());
+    const int row = rowOfRec(selection, 2);
+    ASSERT_GE(row, 0);
+    EXPECT_FALSE(selection.choose(row, false)) << "F12 switched off";
+    EXPECT_TRUE(ApplicationState().DataDir.empty());
+    ASSERT_TRUE(selection.choose(row, true));
+    EXPECT_EQ(ApplicationState().DataDir, s_site->layout().dataFolder(2));
+    EXPECT_EQ(ApplicationState().SelectedListFolder, selection.recordOf(row).PASNAME);
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+TEST_F(DataSentakuSiteTest, AFolderInUseIsRefusedStandAloneWithTheStateBox)
+{
+    IniFile info(s_site->layout().dataInfoFile(2));
+    info.writeInteger("DATASTS", "STATUS", 2);
+    info.writeInteger("DATASTS", "OPCODE", 100000020);
+    info.writeString("DATASTS", "OPERATOR", "user20");
+    ASSERT_TRUE(info.flush());
+
+    std::vector<DataStateMessage> boxes;
+    DataSentaku selection(DM());
+    selection.setStateMessageSink(
+        [&boxes](const DataStateMessage& message) { boxes.push_back(message); });
+    ASSERT_TRUE(selection.prepare());
+    const int row = rowOfRec(selection, 2);
+    EXPECT_FALSE(selection.choose(row, true));
+    EXPECT_TRUE(ApplicationState().DataDir.empty());
+    EXPECT_TRUE(selection.chosenPath().empty());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "選択データの状態");
+    EXPECT_EQ(boxes[0].mainText,
+              "このデータは、使用中のため処理が行えません。\r"
+              "前回、異常終了した場合は情報ボタンを押してデータの状態をクリアして下さい。");
+    EXPECT_EQ(boxes[0].details.at(4), "　20");
+    EXPECT_EQ(boxes[0].details.at(7), "　user20");
+}
+
+TEST_F(DataSentakuSiteTest, AnUnnamedRowHasNoDataToChoose)
+{
+    freeDM();
+    test::runSql(s_site->layout().systemDatabase,
+                 "INSERT INTO DATALIST (REC, GROUPID, PASNAME, ENTTEXT) VALUES (9, 10000, '" +
+                     s_site->layout().systemDir + "/0009', '')");
+    ASSERT_TRUE(DM().fnAccDefConnected("", ConnectFailure::Report));
+    DataSentaku selection(DM());
+    ASSERT_TRUE(selection.prepare());
+    const int row = rowOfRec(selection, 9);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(selection.rows()[static_cast<std::size_t>(row)].texts[sentaku_col::kPeriod], "～");
+    const bool chosen = selection.choose(row, true);
+    freeDM();
+    test::runSql(s_site->layout().systemDatabase, "DELETE FROM DATALIST WHERE REC = 9");
+
+    EXPECT_FALSE(chosen);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, "このフォルダには財務データがありません。\r");
+    EXPECT_EQ(messages.shown()[0].buttons, MessageButtons::Yes);
+    EXPECT_TRUE(ApplicationState().DataDir.empty());
+}
+
+TEST_F(DataSentakuSiteTest, CancellingRechecksThePreviousFolder)
+{
+    struct Case {
+        const char* name;
+        std::string previous;
+        std::string dataDirAfter;
+        std::vector<std::string> messages;
+    };
+    const std::string removed = s_site->layout().systemDir + "/0042";
+    const std::vector<Case> cases = {
+        {"previous still there",
+         s_site->layout().dataFolder(3) + "/",
+         s_site->layout().dataFolder(3),
+         {}},
+        {"previous removed", removed, removed, {"このフォルダには財務データがありません。\r"}},
+        {"none before", "", "", {}},
+    };
+    for (const Case& c : cases) {
+        ApplicationState().DataDir = c.previous;
+        ApplicationState().SelectedListFolder = "left over";
+        messages.clear();
+        DataSentaku selection(DM());
+        ASSERT_TRUE(selection.prepare());
+        selection.recheckPrevious();
+        EXPECT_EQ(ApplicationState().DataDir, c.dataDirAfter) << c.name;
+        std::vector<std::string> texts;
+        for (const auto& shown : messages.shown()) {
+            texts.push_back(shown.text);
+        }
+        EXPECT_EQ(texts, c.messages) << c.name;
+    }
+}
+
+TEST_F(DataSentakuSiteTest, TheFolderOfTheCurrentDataIsFoundInAnyLetterCase)
+{
+    ApplicationState().DataDir = s_site->layout().dataFolder(4);
+    std::transform(ApplicationState().DataDir.begin(), ApplicationState().DataDir.end(),
+                   ApplicationState().DataDir.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    DataSentaku selection(DM());
+    ASSERT_TRUE(selection.prepare());
+    EXPECT_EQ(selection.rowOfDataDir(), rowOfRec(selection, 4));
+}
+
+TEST_F(DataSentakuSiteTest, RefreshingARowWhoseDatabaseIsGoneEmptiesIt)
+{
+    const fs::path folder = s_site->layout().dataFolder(5);
+    const fs::path saved = m_work.path() / "saved";
+    fs::copy(folder, saved, fs::copy_options::recursive);
+    fs::remove(folder / "ndacc.fdb");
+
+    DataSentaku selection(DM());
+    ASSERT_TRUE(selection.prepare());
+    const int row = rowOfRec(selection, 5);
+    ASSERT_GE(row, 0);
+    selection.refreshRow(row);
+    const SentakuRow after = selection.rows().at(static_cast<std::size_t>(row));
+    const TDataListRec record = selection.recordOf(row);
+    const bool informationLeft = fs::exists(folder / "ndacc.ini");
+    fs::remove_all(folder);
+    fs::copy(saved, folder, fs::copy_options::recursive);
+
+    EXPECT_FALSE(informationLeft);
+    EXPECT_EQ(record.REC, 5);
+    EXPECT_EQ(record.PASNAME, selection.records().at(after.parentIndex).PASNAME);
+    EXPECT_TRUE(record.ENTTEXT.empty());
+    EXPECT_TRUE(after.texts[sentaku_col::kName].empty());
+    EXPECT_EQ(after.texts[sentaku_col::kPeriod], "～");
+    EXPECT_EQ(after.texts[sentaku_col::kNo], "5");
+}
+
+}  // namespace
+}  // namespace rendo
+
+#endif
