@@ -400,6 +400,26 @@ TEST_F(WizardWindowTest, ChoosingAgainListsTheNewChoiceAndACancelKeepsIt)
     EXPECT_EQ(page(), "page4");
 }
 
+TEST_F(WizardWindowTest, TheConnectionRunsUnderTheBusyDialog)
+{
+    start();
+    next();
+    // The dialog paints itself before the connection starts: a timer runs.
+    QStringList shown;
+    QTimer::singleShot(0, m_form.get(), [&] {
+        for (const auto* dialog : m_form->findChildren<TxAnimeProgressDialog*>()) {
+            if (dialog->isVisible()) {
+                shown.append(dialog->windowTitle());
+            }
+        }
+    });
+    selectDataSet(1);
+    EXPECT_EQ(shown, QStringList{"接続中"});
+    for (const auto* dialog : m_form->findChildren<TxAnimeProgressDialog*>()) {
+        EXPECT_FALSE(dialog->isVisible());
+    }
+}
+
 struct RefusalCase {
     std::string name;
     std::string operatorCode;
