@@ -10,6 +10,7 @@ namespace rendo {
 
 class Session;
 class TComDataExport;
+class TDataSentakuListCtl;
 
 // The parameter text that opens the data selection for the exporter's kind
 // of data and the data version it reads.
@@ -42,6 +43,11 @@ struct DataSelectionSteps {
     std::function<void()> connectionStarts;
     std::function<void()> connectionEnds;
 };
+
+// The conversion step through the data list control, which takes
+// ServerMode first. Installations on a database server have no shared server:
+// there the step succeeds without asking the control.
+std::function<bool(const std::string& dataDir)> sharePathConversion(TDataSentakuListCtl& dataList);
 
 // What the data page's list shows after the button did its work.
 struct DataPageUpdate {

@@ -24,6 +24,7 @@
 #include "common/gui/Fonts.h"
 #include "database/ConnectedDataInfo.h"
 #include "database/TDM.h"
+#include "database/TDataSentakuListCtl.h"
 #include "extraction/THojinZeiGenkaDataExport.h"
 #include "platform/SpecialFolders.h"
 #include "shell/core/ApplicationStartUp.h"
@@ -116,6 +117,7 @@ TForm1::~TForm1()
 {
     closeDown();
     m_dataSelection.reset();
+    m_dataList.reset();
     m_dataCheck.reset();
     m_session.reset();
     if (m_caller.callerMode) {
@@ -253,6 +255,12 @@ bool TForm1::StartApplication()
     m_dataCheck = std::make_unique<DataCheckHookScope>(module);
     m_session = std::make_unique<Session>(module);
     DataSelectionSteps steps;
+    steps.convertSharePath = [this](const std::string& dataDir) {
+        if (!m_dataList) {
+            m_dataList = std::make_unique<TDataSentakuListCtl>(DM());
+        }
+        return sharePathConversion(*m_dataList)(dataDir);
+    };
     steps.connectionStarts = [this] { connectionStarts(); };
     steps.connectionEnds = [this] { connectionEnds(); };
     m_dataSelection = std::make_unique<DataSelectionFlow>(*m_session, *m_exporter, steps);

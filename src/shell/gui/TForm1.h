@@ -20,6 +20,7 @@ namespace rendo {
 class Session;
 class DataCheckHookScope;
 class DataSelectionFlow;
+class TDataSentakuListCtl;
 class THojinZeiGenkaDataExport;
 }  // namespace rendo
 
@@ -100,6 +101,7 @@ private:
     std::unique_ptr<THojinZeiGenkaDataExport> m_exporter;
     std::unique_ptr<Session> m_session;
     std::unique_ptr<DataCheckHookScope> m_dataCheck;
+    std::unique_ptr<TDataSentakuListCtl> m_dataList;
     std::unique_ptr<DataSelectionFlow> m_dataSelection;
     std::unique_ptr<CallerWindowLink> m_callerLink;
     CloseReason m_closeReason = CloseReason::Failed;
