@@ -274,12 +274,19 @@ protected:
             m_pending.erase(m_pending.begin());
         }
         const QAbstractItemModel* model = grid->model();
+        // The row that shows the data set's name, else the row numbered after
+        // it.
         int target = -1;
         for (int row = 0; row < model->rowCount() && target < 0; ++row) {
             for (int column = 0; column < model->columnCount(); ++column) {
-                if (model->index(row, column).data().toString() == company(number)) {
+                if (model->index(row, column).data().toString().trimmed() == company(number)) {
                     target = row;
                 }
+            }
+        }
+        for (int row = 0; row < model->rowCount() && target < 0; ++row) {
+            if (model->index(row, 0).data().toString().trimmed() == QString::number(number)) {
+                target = row;
             }
         }
         if (target < 0) {
