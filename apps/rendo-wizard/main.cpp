@@ -10,6 +10,7 @@
 #include "database/TDM.h"
 #include "platform/Paths.h"
 #include "platform/StopSignals.h"
+#include "selection/gui/TDataSentakuBox.h"
 #include "selection/gui/TLogonBox.h"
 #include "shell/core/CallerArguments.h"
 #include "shell/core/SingleStart.h"
@@ -45,6 +46,8 @@ int runWizard(QApplication& application)
     if (!form.created() || !form.StartApplication()) {
         return 0;
     }
+    // The data page's button opens the data selection by its process name.
+    rendo::gui::registerDataSelection(rendo::DM());
     // A stop signal while the wizard waits for the user ends it as a failed
     // run; during the export the run itself stops.
     QTimer stopWatch;

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -17,6 +18,8 @@
 #include "common/ApplicationState.h"
 #include "database/TDM.h"
 #include "platform/Paths.h"
+#include "sample/SampleData.h"
+#include "shell/core/ProcessHook.h"
 #include "shell/core/Session.h"
 #include "shell/core/StartUpChecks.h"
 #include "shell/gui/TForm1.h"
@@ -54,6 +57,26 @@ void screenshot(QWidget& widget, const char* name)
     widget.grab().save(QString::fromUtf8(folder) + "/wizard-" + name + ".png");
 }
 
+// The data selection dialog as the user works it: confirms the next folder
+// of the script, or cancels when none is left.
+class ScriptedDataSelection final : public IProcessForm {
+public:
+    explicit ScriptedDataSelection(std::deque<std::string>& choices) : m_choices(choices) {}
+    void SetParams(const std::vector<std::string>&) override {}
+    std::int32_t Execute(std::uint8_t) override
+    {
+        if (m_choices.empty()) {
+            return 2;
+        }
+        ApplicationState().DataDir = m_choices.front();
+        m_choices.pop_front();
+        return 1;
+    }
+
+private:
+    std::deque<std::string>& m_choices;
+};
+
 // The wizard on a stand-alone sample installation: data set 1 an ordinary
 // company.
 class WizardWindowTest : public ::testing::Test {
@@ -84,6 +107,7 @@ protected:
     void TearDown() override
     {
         m_form.reset();
+        unregisterProcess("VzDataSenkaku");
         freeDM();
         ApplicationState() = TSystemDef{};
     }
@@ -131,10 +155,23 @@ protected:
         QWidget* focused = QApplication::focusWidget();
         QTest::keyClick(focused != nullptr ? focused : m_form.get(), key, modifiers);
     }
+    // The user chooses the data sets in turn in the data selection that the
+    // data page's button opens.
+    void choose(const std::vector<int>& numbers)
+    {
+        registerProcess("VzDataSenkaku",
+                        [this] { return std::make_unique<ScriptedDataSelection>(m_choices); });
+        for (const int number : numbers) {
+            m_choices.push_back(s_site->layout().dataFolder(number));
+        }
+        QTest::mouseClick(&child<QPushButton>("btnDataSentaku"), Qt::LeftButton);
+        backToTheForm();
+        EXPECT_TRUE(m_choices.empty());
+    }
     void selectDataSet(int number)
     {
-        ASSERT_TRUE(m_form->connectDataFolder(s_site->layout().dataFolder(number)));
-        backToTheForm();
+        choose({number});
+        EXPECT_GT(child<QTreeWidget>("listDataInfo").topLevelItemCount(), 0);
     }
     // The busy dialog of the connection has given the keys back.
     void backToTheForm() { EXPECT_TRUE(QTest::qWaitForWindowActive(m_form.get())); }
@@ -150,6 +187,7 @@ protected:
     test::MessageRecorder m_messages;
     std::unique_ptr<TForm1> m_form;
     fs::path m_work;
+    std::deque<std::string> m_choices;
 };
 
 std::unique_ptr<test::TemporaryFolder> WizardWindowTest::s_folder;
@@ -330,6 +368,58 @@ TEST_F(WizardWindowTest, TheFileDialogPutsItsChoiceIntoTheOutputPage)
     EXPECT_EQ(edit.text().toStdString(), (m_work / "chosen.xml").string());
 }
 
+TEST_F(WizardWindowTest, ChoosingAgainListsTheNewChoiceAndACancelKeepsIt)
+{
+    start();
+    next();
+    selectDataSet(1);
+    const auto& list = child<QTreeWidget>("listDataInfo");
+    const auto company = [](int number) {
+        return QString::fromStdString(
+            sample::makeSampleCompany(number, sample::kDefaultSeed).SHOUGOU);
+    };
+    ASSERT_EQ(list.topLevelItem(1)->text(1), company(1));
+
+    // Data set 4 is too old; the user chooses again.
+    m_messages.answer(MessageResult::Ok);
+    choose({4, 2});
+    ASSERT_EQ(m_messages.shown().size(), 1u);
+    EXPECT_EQ(m_messages.shown()[0].kind, MessageKind::Confirmation);
+    ASSERT_EQ(list.topLevelItemCount(), 4);
+    EXPECT_EQ(list.topLevelItem(1)->text(1), company(2));
+    EXPECT_EQ(ApplicationState().DataDir, s_site->layout().dataFolder(2));
+
+    // A cancelled dialog connects data set 2 again and leaves its lines.
+    m_messages.clear();
+    choose({});
+    EXPECT_TRUE(m_messages.shown().empty());
+    ASSERT_EQ(list.topLevelItemCount(), 4);
+    EXPECT_EQ(list.topLevelItem(1)->text(1), company(2));
+    EXPECT_EQ(ApplicationState().DataDir, s_site->layout().dataFolder(2));
+    next();
+    EXPECT_EQ(page(), "page4");
+}
+
+TEST_F(WizardWindowTest, TheConnectionRunsUnderTheBusyDialog)
+{
+    start();
+    next();
+    // The dialog paints itself before the connection starts: a timer runs.
+    QStringList shown;
+    QTimer::singleShot(0, m_form.get(), [&] {
+        for (const auto* dialog : m_form->findChildren<TxAnimeProgressDialog*>()) {
+            if (dialog->isVisible()) {
+                shown.append(dialog->windowTitle());
+            }
+        }
+    });
+    selectDataSet(1);
+    EXPECT_EQ(shown, QStringList{"接続中"});
+    for (const auto* dialog : m_form->findChildren<TxAnimeProgressDialog*>()) {
+        EXPECT_FALSE(dialog->isVisible());
+    }
+}
+
 struct RefusalCase {
     std::string name;
     std::string operatorCode;
@@ -351,8 +441,7 @@ TEST_P(WizardRefusedDataTest, OffersToChooseAgainAndKeepsNoSelection)
         m_messages.answer(MessageResult::Ok);
     }
     m_messages.answer(MessageResult::Cancel);
-    EXPECT_FALSE(m_form->connectDataFolder(s_site->layout().dataFolder(c.dataSet)));
-    backToTheForm();
+    choose({c.dataSet});
     ASSERT_EQ(m_messages.shown().size(), c.reportedFirst ? 2u : 1u);
     EXPECT_EQ(m_messages.shown().back().kind, MessageKind::Confirmation);
     EXPECT_EQ(m_messages.shown().back().buttons, MessageButtons::OkCancel);

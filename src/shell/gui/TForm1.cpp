@@ -22,15 +22,14 @@
 #include "common/StopRequest.h"
 #include "common/UserMessages.h"
 #include "common/gui/Fonts.h"
-#include "database/CompanySettings.h"
 #include "database/ConnectedDataInfo.h"
 #include "database/TDM.h"
+#include "database/TDataSentakuListCtl.h"
 #include "extraction/THojinZeiGenkaDataExport.h"
 #include "platform/SpecialFolders.h"
 #include "shell/core/ApplicationStartUp.h"
 #include "shell/core/DataCheck.h"
-#include "shell/core/DataInfoLines.h"
-#include "shell/core/ProcessHook.h"
+#include "shell/core/DataSelectionFlow.h"
 #include "shell/core/SelectionHandOver.h"
 #include "shell/core/Session.h"
 #include "shell/core/StartUpChecks.h"
@@ -69,20 +68,6 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, QRect geom
     result->setWordWrap(true);
     result->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return result;
-}
-
-// The data selection's parameters for the exporter's kind of data.
-std::string selectionParameters(const TComDataExport& exporter)
-{
-    const std::string version = "DataVerMajor=" + exporter.RequiredDataVerMajor;
-    switch (exporter.DataKind) {
-        case 1:
-            return "SyoriType=3\rJyokenSet=1\rDataType=-13\rCodeType=0\r" + version;
-        case 2:
-            return "SyoriType=3\rJyokenSet=1\rDataType=2\rCodeType=0\r" + version;
-        default:
-            return "SyoriType=3\rJyokenSet=1\r" + version;
-    }
 }
 
 }  // namespace
@@ -131,6 +116,8 @@ TForm1::TForm1(const CallerArguments& caller, LogonStep logonStep, QWidget* pare
 TForm1::~TForm1()
 {
     closeDown();
+    m_dataSelection.reset();
+    m_dataList.reset();
     m_dataCheck.reset();
     m_session.reset();
     if (m_caller.callerMode) {
@@ -267,6 +254,16 @@ bool TForm1::StartApplication()
     TDM& module = DM();
     m_dataCheck = std::make_unique<DataCheckHookScope>(module);
     m_session = std::make_unique<Session>(module);
+    DataSelectionSteps steps;
+    steps.convertSharePath = [this](const std::string& dataDir) {
+        if (!m_dataList) {
+            m_dataList = std::make_unique<TDataSentakuListCtl>(DM());
+        }
+        return sharePathConversion(*m_dataList)(dataDir);
+    };
+    steps.connectionStarts = [this] { connectionStarts(); };
+    steps.connectionEnds = [this] { connectionEnds(); };
+    m_dataSelection = std::make_unique<DataSelectionFlow>(*m_session, *m_exporter, steps);
     return true;
 }
 
@@ -362,79 +359,45 @@ void TForm1::pageChanged()
 
 void TForm1::btnDataSentakuClick()
 {
-    if (m_session && m_session->dataConnected()) {
-        m_session->releaseDataSet();
+    if (!m_dataSelection) {
+        return;
     }
-    m_listDataInfo->clear();
-    const std::int32_t confirmed =
-        ProcessHook("VzDataSenkaku", 1, selectionParameters(*m_exporter));
-    if (confirmed == 1 && !ApplicationState().DataDir.empty()) {
-        connectDataFolder(ApplicationState().DataDir);
+    const DataPageUpdate update = m_dataSelection->btnDataSentakuClick();
+    switch (update.list) {
+        case DataPageUpdate::List::Keep:
+            break;
+        case DataPageUpdate::List::Clear:
+            m_listDataInfo->clear();
+            break;
+        case DataPageUpdate::List::Replace:
+            m_listDataInfo->clear();
+            for (const auto& [key, value] : update.lines) {
+                auto* item = new QTreeWidgetItem(m_listDataInfo, {qs(key), qs(value)});
+                item->setFlags(Qt::ItemIsEnabled);
+            }
+            break;
     }
 }
 
-bool TForm1::connectDataFolder(const std::string& folder)
+void TForm1::connectionStarts()
 {
-    if (!m_session) {
-        return false;
+    delete m_connecting;
+    m_connecting = new TxAnimeProgressDialog(QStringLiteral("接続中"),
+                                             QStringLiteral("会計データに接続中です…"), this);
+    m_connecting->show();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void TForm1::connectionEnds()
+{
+    if (m_connecting == nullptr) {
+        return;
     }
-    if (m_session->dataConnected()) {
-        m_session->releaseDataSet();
-    }
-    m_listDataInfo->clear();
-    DataConnection connection = DataConnection::Failed;
-    bool loaded = false;
-    {
-        TxAnimeProgressDialog progress(QStringLiteral("接続中"),
-                                       QStringLiteral("会計データに接続中です…"), this);
-        progress.show();
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        connection = m_session->connectDataSet(folder, m_exporter->MinProgramVer);
-        loaded = connection == DataConnection::Connected &&
-                 fnGetAccInfo(m_session->module(), ConnectedDataInfo());
-        QApplication::restoreOverrideCursor();
-        progress.finish();
-    }
-    std::string refusal;
-    switch (connection) {
-        case DataConnection::Connected:
-            break;
-        case DataConnection::Failed:
-            refusal =
-                "データの接続に失敗しました。\rデータ選択画面を開き、別のデータを選択しますか？\r";
-            break;
-        case DataConnection::NoRights:
-            refusal =
-                "このデータを扱う権限がありません。\rデータ選択画面を開き、別のデータを選択しますか"
-                "？\r";
-            break;
-        case DataConnection::OldDataVersion:
-            refusal =
-                "このプログラムで処理できるデータバージョンに達していません。\rデータバージョン:" +
-                m_exporter->MinProgramVer +
-                "以降のデータを選択して下さい。\r\rデータ選択画面を開き、別のデータを選択しますか？"
-                "\r";
-            break;
-    }
-    if (!refusal.empty()) {
-        ApplicationState().DataDir.clear();
-        if (showMessage(MessageKind::Confirmation, refusal, MessageButtons::OkCancel) ==
-            MessageResult::Ok) {
-            btnDataSentakuClick();
-        }
-        return false;
-    }
-    if (!loaded) {
-        m_session->releaseDataSet();
-        ApplicationState().DataDir.clear();
-        return false;
-    }
-    for (const auto& [key, value] : dataInfoLines(ConnectedDataInfo())) {
-        auto* item = new QTreeWidgetItem(m_listDataInfo, {qs(key), qs(value)});
-        item->setFlags(Qt::ItemIsEnabled);
-    }
-    return true;
+    QApplication::restoreOverrideCursor();
+    m_connecting->finish();
+    delete m_connecting;
+    m_connecting = nullptr;
 }
 
 void TForm1::BitBtn4aClick()

@@ -19,12 +19,15 @@ class QTreeWidget;
 namespace rendo {
 class Session;
 class DataCheckHookScope;
+class DataSelectionFlow;
+class TDataSentakuListCtl;
 class THojinZeiGenkaDataExport;
 }  // namespace rendo
 
 namespace rendo::gui {
 
 class TxWizard;
+class TxAnimeProgressDialog;
 class CallerWindowLink;
 
 // The step that logs the operator on when the wizard is first shown: true
@@ -52,16 +55,13 @@ public:
     THojinZeiGenkaDataExport& exporter() { return *m_exporter; }
     TxWizard& wizard() { return *m_wizard; }
 
-    // Takes the data set in folder as the data selection's choice: releases
-    // the one held, connects it, and lists it on the data page; a refusal
-    // offers to choose again.
-    bool connectDataFolder(const std::string& folder);
-
     // A stop request: ends the wizard as a failed run unless the export is
     // running (it stops by itself).
     void stop();
 
-    // The data page's button.
+    // The data page's button: releases the data set held, opens the data
+    // selection (again after a refusal the user wants to correct) and lists
+    // the connected choice.
     void btnDataSentakuClick();
 
 signals:
@@ -91,6 +91,8 @@ private:
     bool dataSelected() const;
     void closeWith(CloseReason reason);
     void closeDown();
+    void connectionStarts();
+    void connectionEnds();
 
     CallerArguments m_caller;
     LogonStep m_logonStep;
@@ -99,6 +101,8 @@ private:
     std::unique_ptr<THojinZeiGenkaDataExport> m_exporter;
     std::unique_ptr<Session> m_session;
     std::unique_ptr<DataCheckHookScope> m_dataCheck;
+    std::unique_ptr<TDataSentakuListCtl> m_dataList;
+    std::unique_ptr<DataSelectionFlow> m_dataSelection;
     std::unique_ptr<CallerWindowLink> m_callerLink;
     CloseReason m_closeReason = CloseReason::Failed;
     bool m_created = false;
@@ -120,6 +124,7 @@ private:
     QPushButton* m_button1 = nullptr;
     QPushButton* m_button2 = nullptr;
     QPushButton* m_btnCancel = nullptr;
+    TxAnimeProgressDialog* m_connecting = nullptr;
 };
 
 }  // namespace rendo::gui
