@@ -1,8 +1,4 @@
-// The data selection window on a sample installation: it needs the data
-// list store, the data information and the detail and data place boxes
-// built in.
-#ifdef RENDO_SELECTION_BOXES_READY
-
+// The data selection window on a sample installation.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -313,5 +309,3 @@ TEST_F(DataSentakuBoxTest, Screenshots)
 
 }  // namespace
 }  // namespace rendo::gui
-
-#endif

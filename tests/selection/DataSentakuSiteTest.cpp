@@ -1,7 +1,4 @@
-// The data selection's work on a sample installation: the data list store
-// and the data information must be built in for these tests to run.
-#ifdef RENDO_SELECTION_STORE_READY
-
+// The data selection's work on a sample installation.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -296,5 +293,3 @@ TEST_F(DataSentakuSiteTest, RefreshingARowWhoseDatabaseIsGoneEmptiesIt)
 
 }  // namespace
 }  // namespace rendo
-
-#endif

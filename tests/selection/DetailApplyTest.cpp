@@ -1,11 +1,4 @@
-// Runs once the data information, the data list store and the state check
-// are built in this tree; until then it compiles to nothing.
-// clang-format off
-#if __has_include("database/TDataInfomation.cpp") && \
-    __has_include("database/TDataSentakuListCtl.cpp") && \
-    __has_include("selection/core/DataState.cpp")
-// clang-format on
-
+// OK of the detail box on a sample installation's data set.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -156,5 +149,3 @@ TEST_F(DetailApplyTest, CancelledBoxLeavesEverythingAlone)
 
 }  // namespace
 }  // namespace rendo
-
-#endif

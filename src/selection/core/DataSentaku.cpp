@@ -1,9 +1,5 @@
 #include "selection/core/DataSentaku.h"
 
-// Built once the data list store and the data information are in the tree (see
-// core/CMakeLists.txt).
-#ifdef RENDO_SELECTION_STORE_READY
-
 #include <algorithm>
 #include <exception>
 #include <filesystem>
@@ -341,5 +337,3 @@ void DataSentaku::refreshRow(int row)
 }
 
 }  // namespace rendo
-
-#endif  // RENDO_SELECTION_STORE_READY

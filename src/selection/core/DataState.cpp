@@ -1,9 +1,5 @@
 #include "selection/core/DataState.h"
 
-// Built once the data list store and the data information are in the tree (see
-// core/CMakeLists.txt).
-#ifdef RENDO_SELECTION_STORE_READY
-
 #include "common/ApplicationState.h"
 #include "common/TextHelpers.h"
 #include "common/UserMessages.h"
@@ -83,5 +79,3 @@ std::int32_t DataStateCheck::checkDataPath(const std::string& path)
 }
 
 }  // namespace rendo
-
-#endif  // RENDO_SELECTION_STORE_READY

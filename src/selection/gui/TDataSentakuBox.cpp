@@ -1,9 +1,5 @@
 #include "selection/gui/TDataSentakuBox.h"
 
-// Built once the data list store, the data information and the detail and data
-// place boxes are in the tree (see core/CMakeLists.txt).
-#ifdef RENDO_SELECTION_BOXES_READY
-
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
@@ -879,5 +875,3 @@ void registerDataSelection(TDM& module)
 // Compiled here, not with the library's other meta-objects, so that programs
 // that link the library without the data selection do not pull it in.
 #include "moc_TDataSentakuBox.cpp"
-
-#endif  // RENDO_SELECTION_BOXES_READY
