@@ -11,16 +11,36 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "common/ApplicationState.h"
 #include "database/TDM.h"
 #include "platform/Paths.h"
+#include "shell/core/ProcessHook.h"
 #include "shell/core/Session.h"
 #include "shell/core/StartUpChecks.h"
 #include "shell/gui/TForm1.h"
 #include "shell/gui/TxWizard.h"
 
 namespace {
+
+// The data selection of this run: the folder given on the command line.
+class GivenDataSet final : public rendo::IProcessForm {
+public:
+    explicit GivenDataSet(std::string folder) : m_folder(std::move(folder)) {}
+    void SetParams(const std::vector<std::string>&) override {}
+    std::int32_t Execute(std::uint8_t) override
+    {
+        rendo::ApplicationState().DataDir = m_folder;
+        return 1;
+    }
+
+private:
+    std::string m_folder;
+};
 
 void waitFor(const std::function<bool()>& done)
 {
@@ -56,7 +76,12 @@ int main(int argc, char** argv)
         waitFor([&] { return form.loggedOn() || !form.isVisible(); });
         rendo::gui::TxWizard& wizard = form.wizard();
         wizard.nextClicked();
-        if (!form.connectDataFolder(argv[1])) {
+        const std::string folder = argv[1];
+        rendo::registerProcess("VzDataSenkaku",
+                               [folder] { return std::make_unique<GivenDataSet>(folder); });
+        form.btnDataSentakuClick();
+        if (rendo::ApplicationState().DataDir != folder) {
+            std::fprintf(stderr, "rendo-wizard-stall: the data set was not connected\n");
             return 1;
         }
         wizard.nextClicked();

@@ -47,7 +47,7 @@ int runWizard(QApplication& application)
         return 0;
     }
     // The data page's button opens the data selection by its process name.
-    rendo::gui::registerDataSelection(rendo::DM());
+    rendo::registerDataSelection(rendo::DM());
     // A stop signal while the wizard waits for the user ends it as a failed
     // run; during the export the run itself stops.
     QTimer stopWatch;

@@ -102,9 +102,7 @@ void writeApplicationSettings(const SampleLayout& stage, const SampleLayout& tar
         std::string password;
     };
     const std::string local[] = {std::string(kDefaultDbUser), std::string(kDefaultDbPassword)};
-    const std::string remote[] = {
-        server ? std::string(kServerDbUser) : std::string(kDefaultDbUser),
-        server ? std::string(kServerDbPassword) : std::string(kDefaultDbPassword)};
+    const std::string(&remote)[2] = local;
     for (const Section& section :
          {Section{kLocalSection, std::string(), target.systemDir, local[0], local[1]},
           Section{kServerSection, serverHost, server ? target.systemDir : std::string(), remote[0],

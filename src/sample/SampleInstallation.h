@@ -15,13 +15,6 @@ namespace rendo::sample {
 inline constexpr int kProductMajorVersion = 8;
 inline constexpr const char* kProductVersion = "8.2.0";
 
-// The server account of a client installation: the services call that tells
-// whether a data set is attached (the data information in the server modes)
-// needs SYSDBA rights on a Firebird 3 server, which the program's default
-// account has not. scripts/firebird-test-server creates it.
-inline constexpr const char* kServerDbUser = "SYSDBA";
-inline constexpr const char* kServerDbPassword = "masterkey";
-
 struct SampleOptions {
     int dataSets = 2;
     int assets = 50;
@@ -34,7 +27,7 @@ struct SampleOptions {
     bool consolidated = false;
     // "host/port" of a database server that serves this installation's
     // system folder: the settings file's [SERVER] names it, the system
-    // folder and kServerDbUser (and the logon preselects it); the data list rows become the
+    // folder and the program's account (and the logon preselects it); the data list rows become the
     // fixed data areas of the system folder (NETDRIVE 1), and the rows up to
     // the profile's DataListCnt free areas ("空き領域") with empty folders.
     // Empty: a stand-alone installation only.

@@ -101,8 +101,8 @@ TEST_F(SampleServerConsolidatedTest, TheSettingsNameTheServerAndItsSystemFolder)
     const IniFile settings(layout().appIniFile);
     EXPECT_EQ(settings.readString("SERVER", "HOSTNAME"), kHost);
     EXPECT_EQ(settings.readString("SERVER", "SYSDIR"), layout().systemDir);
-    EXPECT_EQ(settings.readString("SERVER", "USER"), "SYSDBA");
-    EXPECT_EQ(settings.readString("SERVER", "PASSWORD"), "masterkey");
+    EXPECT_EQ(settings.readString("SERVER", "USER"), "NORDEN");
+    EXPECT_EQ(settings.readString("SERVER", "PASSWORD"), "tormip");
     EXPECT_EQ(settings.readString("APPLICATION", "CONNECT"), "1");
     // The stand-alone side keeps working on the same folders.
     EXPECT_EQ(settings.readString("LOCAL", "HOSTNAME", "x"), "");

@@ -87,7 +87,7 @@ TEST_P(DetailApplyTest, WritesTheNameAndLockOrOnlyClearsTheState)
     result.updateLock = 1;
     result.clearState = c.clearState;
     const bool changed =
-        applyDetailResult(DM(), store, info, states, record, asciiUpper(folder()), result);
+        applyDetailResult(DM(), store, info, states, record, folder(), result);
     freeDM();
 
     EXPECT_EQ(changed, c.changed);
