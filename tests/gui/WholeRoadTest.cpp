@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -304,6 +305,15 @@ protected:
         if (!m_pending.empty()) {
             // The next opening follows the refusal the user answers.
             QTimer::singleShot(0, m_form.get(), [this, confirm] { answerDialog(confirm, 0); });
+        } else {
+            // A choice the dialog refuses keeps it open: fail instead of waiting
+            // for ever.
+            QTimer::singleShot(10000, m_form.get(), [open = QPointer<QWidget>(dialog)] {
+                if (open && open->isVisible()) {
+                    ADD_FAILURE() << "the data selection stayed open after the choice";
+                    open->close();
+                }
+            });
         }
         QTest::keyClick(grid, confirm);
     }

@@ -200,6 +200,8 @@ TEST_F(WizardWindowTest, WritesTheSameFileAsTheHeadlessExport)
     EXPECT_EQ(page(), "page1");
     EXPECT_FALSE(child<QPushButton>("Button1").isVisible());
     EXPECT_EQ(child<QPushButton>("Button2").text(), "次へ(&N) >");
+    // Space on the first page goes to Next, not to a control of a hidden page.
+    EXPECT_EQ(m_form->focusWidget(), &child<QPushButton>("Button2"));
     screenshot(*m_form, "page1");
 
     next();

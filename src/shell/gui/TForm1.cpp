@@ -298,7 +298,9 @@ void TForm1::logOnStep()
         closeWith(m_closeReason);
         return;
     }
-    m_btnDataSentaku->setFocus();
+    // The keys go to the page shown; a control of a hidden page would take
+    // them unseen.
+    pageChanged();
 }
 
 bool TForm1::dataSelected() const
