@@ -86,8 +86,7 @@ TEST_P(DetailApplyTest, WritesTheNameAndLockOrOnlyClearsTheState)
     result.name = "Branch 2";
     result.updateLock = 1;
     result.clearState = c.clearState;
-    const bool changed =
-        applyDetailResult(DM(), store, info, states, record, folder(), result);
+    const bool changed = applyDetailResult(DM(), store, info, states, record, folder(), result);
     freeDM();
 
     EXPECT_EQ(changed, c.changed);
