@@ -1,5 +1,7 @@
 #include <QApplication>
+#include <QThread>
 #include <QTimer>
+#include <cstdlib>
 #include <string>
 #include <variant>
 #include <vector>
@@ -7,6 +9,7 @@
 #include "common/StopRequest.h"
 #include "common/UserMessages.h"
 #include "common/gui/QtUserMessages.h"
+#include "database/ErrorReporter.h"
 #include "database/TDM.h"
 #include "platform/Paths.h"
 #include "platform/StopSignals.h"
@@ -57,8 +60,21 @@ int runWizard(QApplication& application)
         }
     });
     stopWatch.start(200);
+    // After a fatal database error (the server went away) the reporter has
+    // told the user that the program ends, and it ends here: the server is
+    // gone, so there is nothing left to close down, and the dialogs and the
+    // flow still open would only fail one after another. The caller hears of
+    // a failed run. A running export is left to fail by itself.
+    rendo::setTerminateApplication([&form] {
+        if (QThread::currentThread() != form.thread() || form.exporting()) {
+            return;
+        }
+        form.endAfterFatalError();
+        std::_Exit(1);
+    });
     form.show();
     application.exec();
+    rendo::setTerminateApplication({});
     return 0;
 }
 

@@ -163,5 +163,25 @@ TEST_F(KensakuJyokenStoreTest, FailuresAreReportedWithTheirLocationAndTheDialogG
     EXPECT_NE(log.find("Error=TDataListKensakuBox.UpdateRecord ["), std::string::npos);
 }
 
+// The system database gone (a server that stopped): the transaction cannot
+// even start, and that is reported like any failure instead of escaping the
+// dialog.
+TEST_F(KensakuJyokenStoreTest, ASystemDatabaseThatIsGoneIsReportedNotThrown)
+{
+    freeDM();
+    TDataKensakuRec record = keyOf(0);
+    bool read = true;
+    bool sorted = true;
+    EXPECT_NO_THROW(read = SelectRecord(DM(), record));
+    EXPECT_NO_THROW(sorted = UpdateRecordSortField(DM(), record));
+    freeDM();
+
+    EXPECT_FALSE(read);
+    EXPECT_FALSE(sorted);
+    ASSERT_EQ(messages.shown().size(), 2u);
+    EXPECT_NE(messages.shown()[0].text.find("検索条件レコードの参照に失敗しました。"),
+              std::string::npos);
+}
+
 }  // namespace
 }  // namespace rendo

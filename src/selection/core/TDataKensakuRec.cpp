@@ -82,10 +82,14 @@ template <typename Work>
 bool runOnSystem(TDM& module, const char* message, const char* where, Work&& work)
 {
     auto query = module.CreateAccQuery("ACCDEF", false);
-    bool ownTransaction = false;
+    if (!query) {
+        return false;
+    }
+    // A transaction this operation could not even start (the server went
+    // away) is its own failure too: the dialog goes on.
+    const bool ownTransaction = !query->transaction().isActive();
     try {
         fb::TransactionScope scope(query->transaction());
-        ownTransaction = scope.startedHere();
         work(*query);
         scope.commit();
         return true;

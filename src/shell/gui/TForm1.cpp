@@ -517,6 +517,15 @@ void TForm1::stop()
     }
 }
 
+void TForm1::endAfterFatalError()
+{
+    m_closeReason = CloseReason::Failed;
+    if (m_caller.callerMode) {
+        m_callerLink->notify(m_caller.callerMessage, m_caller.callerParam,
+                             static_cast<std::int32_t>(m_closeReason));
+    }
+}
+
 void TForm1::reject()
 {
     cancelClick();

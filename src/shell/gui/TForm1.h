@@ -58,6 +58,11 @@ public:
     // A stop request: ends the wizard as a failed run unless the export is
     // running (it stops by itself).
     void stop();
+    // The export is running on its worker.
+    bool exporting() const { return m_running; }
+    // The program ends at once after a fatal database error: the caller
+    // hears of a failed run now.
+    void endAfterFatalError();
 
     // The data page's button: releases the data set held, opens the data
     // selection (again after a refusal the user wants to correct) and lists
