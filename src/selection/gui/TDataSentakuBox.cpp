@@ -212,7 +212,7 @@ void TDataSentakuBox::buildControls()
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("PerfectGrid1"));
     m_grid->setGeometry(8, 40, 976, 412);
-    // The cell font of the design (12 px) so the spec's widths hold the texts.
+    // The cell font of the design (12 px) so the columns' widths hold the texts.
     QFont cellFont = m_grid->font();
     cellFont.setPixelSize(12);
     m_grid->setFont(cellFont);
