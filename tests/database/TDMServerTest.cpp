@@ -135,8 +135,8 @@ TEST_F(TDMServerTest, AttachedDatabaseCheckAsksTheServer)
     EXPECT_TRUE(messages.shown().empty());
 
     // A user without the server's administration rights cannot ask.
-    ApplicationState().DbUser = "NORDEN";
-    ApplicationState().DbPassword = "tormip";
+    ApplicationState().DbUser = "GUEST";
+    ApplicationState().DbPassword = "guest";
     EXPECT_FALSE(module.AccDatInConnection(DatabaseKind::Company, host, true, folder));
     ASSERT_EQ(messages.shown().size(), 1U);
     EXPECT_EQ(messages.shown()[0].text.rfind("データベースの使用情報の取得に失敗しました。", 0),
