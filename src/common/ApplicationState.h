@@ -109,4 +109,8 @@ struct TSystemDef {
 // The one instance of the process.
 TSystemDef& ApplicationState();
 
+// The operator number within the group: the code modulo GroupId × 10000
+// (the code itself when the group number is 0, as in group mode).
+std::int32_t operatorNumberOf(std::int32_t operatorCode, std::int32_t groupId);
+
 }  // namespace rendo

@@ -476,10 +476,8 @@ void TDataSentakuListCtl::InfoToRecord(const TDataInfomationRec& info, TDataList
     record.VER_TEXT = info.VerText;
     record.UPDATE_LOCK = info.UpdateLock;
     record.DATALOCK = 0;
-    if (info.Status == DataStatusLocked && info.OpCode != 0 && state.GroupId != 0) {
-        record.DATALOCK = info.OpCode % (state.GroupId * 10000);
-    } else if (info.Status == DataStatusLocked && info.OpCode != 0) {
-        record.DATALOCK = info.OpCode % 10000;
+    if (info.Status == DataStatusLocked && info.OpCode != 0) {
+        record.DATALOCK = operatorNumberOf(info.OpCode, state.GroupId);
     }
     if (info.ShareStatus == 2 && info.ShareOpCode == state.OperatorCode) {
         record.KYOYULOCK = 1;

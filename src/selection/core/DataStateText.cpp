@@ -46,15 +46,6 @@ std::string sentakuStatusName(std::int32_t status)
     return names[status];
 }
 
-std::int32_t operatorNumberOf(std::int32_t operatorCode, std::int32_t groupId)
-{
-    const std::int64_t divisor = static_cast<std::int64_t>(groupId) * 10000;
-    if (divisor == 0) {
-        return operatorCode;
-    }
-    return static_cast<std::int32_t>(operatorCode % divisor);
-}
-
 DataStateMessage stateMessageOf(const std::string& path, const TDataInfomationRec& status)
 {
     std::string text =

@@ -18,9 +18,6 @@ inline constexpr const char* kNoDataMessage = "このフォルダには財務デ
 bool isAcceptedState(ServerModeKind mode, std::int32_t state);
 // "－", "使用中", …, "破損"; "状態不明" for any other value.
 std::string sentakuStatusName(std::int32_t status);
-// The operator number within the group: the code modulo GroupId × 10000
-// (the code itself when the group number is 0).
-std::int32_t operatorNumberOf(std::int32_t operatorCode, std::int32_t groupId);
 
 // The state box of a folder whose status refuses it.
 DataStateMessage stateMessageOf(const std::string& path, const TDataInfomationRec& status);

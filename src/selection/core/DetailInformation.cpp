@@ -43,17 +43,6 @@ std::string replacedAllIgnoringCase(const std::string& text, const std::string& 
     return result;
 }
 
-// The operator number of an operator code. GroupId is 0 in group mode; the
-// code is then taken as it is instead of dividing by zero.
-std::int32_t operatorNumberOf(std::int32_t code, std::int32_t groupId)
-{
-    const std::int64_t modulus = static_cast<std::int64_t>(groupId) * 10000;
-    if (modulus == 0) {
-        return code;
-    }
-    return static_cast<std::int32_t>(code % modulus);
-}
-
 constexpr const char* kNameHint =
     "ﾃﾞｰﾀ選択画面におけるﾃﾞｰﾀの表示名を変更できます。|「データ選択」画面におけるﾃﾞｰﾀの表示名を"
     "変更できます。\r\n決算書、試算表、元帳などの社名の印字は「基本設定」の「名称・期間」ﾀﾌﾞで変"

@@ -30,13 +30,6 @@ std::string withExtension(const std::string& file, const char* extension)
     return fs::path(file).replace_extension(extension).string();
 }
 
-std::int32_t operatorNumber(const TSystemDef& state)
-{
-    const std::int64_t modulus = static_cast<std::int64_t>(state.GroupId) * 10000;
-    return modulus == 0 ? state.OperatorCode
-                        : static_cast<std::int32_t>(state.OperatorCode % modulus);
-}
-
 // The data list row's lock, in a transaction of its own unless one runs.
 bool setDataListLock(TDM& module, std::int32_t rec, std::int32_t holder)
 {
@@ -119,7 +112,8 @@ bool rebuildDatabase(TDM& module, DetailDataSource& source, const DetailBoxInput
         hooks.showProgress();
     }
     const bool locked =
-        server && input.dataLock == 0 && setDataListLock(module, input.rec, operatorNumber(state));
+        server && input.dataLock == 0 &&
+        setDataListLock(module, input.rec, operatorNumberOf(state.OperatorCode, state.GroupId));
     for (const char* name : {"ndacc.fbk", "ndacc.fdb", "ndacc.ini"}) {
         removeQuietly(state.WorkDir + "/" + name);
     }
