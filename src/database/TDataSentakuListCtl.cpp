@@ -1120,13 +1120,7 @@ void TDataSentakuListCtl::RemoveChild(TDataSentakuRec& record, std::size_t index
 
 std::string TDataSentakuListCtl::GetStatusText(std::int32_t status)
 {
-    static constexpr const char* kTexts[] = {"－",     "－",         "使用中",   "データロック中",
-                                             "保存中", "復元中",     "コピー中", "貼り付け中",
-                                             "削除中", "新規作成中", "破損"};
-    if (status < 0 || status > 10) {
-        return "状態不明";
-    }
-    return kTexts[status];
+    return dataStatusText(status);
 }
 
 }  // namespace rendo

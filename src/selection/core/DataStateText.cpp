@@ -37,13 +37,7 @@ bool isAcceptedState(ServerModeKind mode, std::int32_t state)
 
 std::string sentakuStatusName(std::int32_t status)
 {
-    static const char* const names[] = {"－",     "－",         "使用中",   "データロック中",
-                                        "保存中", "復元中",     "コピー中", "貼り付け中",
-                                        "削除中", "新規作成中", "破損"};
-    if (status < 0 || status > 10) {
-        return "状態不明";
-    }
-    return names[status];
+    return dataStatusText(status);
 }
 
 DataStateMessage stateMessageOf(const std::string& path, const TDataInfomationRec& status)
