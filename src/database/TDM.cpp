@@ -318,12 +318,13 @@ DatabaseValidation TDM::ValidateDatabase(ServiceProtocol protocol, const std::st
         // The embedded engine lets only SYSDBA or the owner validate, and
         // trusts the name it is given; a server checks the account.
         fb::Service service;
-        service.attach(serviceManagerName(tcp, host),
-                       tcp ? serviceOptions() : fb::ServiceOptions{std::string(kLocalValidator), {}});
+        service.attach(
+            serviceManagerName(tcp, host),
+            tcp ? serviceOptions() : fb::ServiceOptions{std::string(kLocalValidator), {}});
         const std::vector<std::string> lines = service.validateFull(databasePath);
         service.detach();
         result.outcome = validationOutputFindsDamage(lines) ? ValidationOutcome::Damaged
-                                                             : ValidationOutcome::Sound;
+                                                            : ValidationOutcome::Sound;
     } catch (const fb::DatabaseError& error) {
         if (validationErrorFindsDamage(error)) {
             result.outcome = ValidationOutcome::Damaged;

@@ -1,12 +1,12 @@
 // How the lines of a validation's output are read.
 
-#include "database/DatabaseValidation.h"
-
 #include <gtest/gtest.h>
 
 #include <numeric>
 #include <string>
 #include <vector>
+
+#include "database/DatabaseValidation.h"
 
 namespace rendo {
 namespace {

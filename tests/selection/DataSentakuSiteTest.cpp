@@ -326,8 +326,8 @@ TEST_F(DataSentakuSiteTest, RefreshingARowThatCannotBeReadKeepsTheDamageMark)
         const IniFile information((folder / "ndacc.ini").string());
         const std::string nameAfter = information.readString("DATAINFO", "SHOUGOU", "");
         const int statusAfter = information.readInteger("DATASTS", "STATUS", 0);
-        const long long listed = test::queryNumber(s_site->layout().systemDatabase,
-                                                   "SELECT DATA_STATUS FROM DATALIST WHERE REC = 3");
+        const long long listed = test::queryNumber(
+            s_site->layout().systemDatabase, "SELECT DATA_STATUS FROM DATALIST WHERE REC = 3");
         test::writeFile(folder / "ndacc.fdb", databaseBytes);
         test::writeFile(folder / "ndacc.ini", informationBytes);
         test::runSql(s_site->layout().systemDatabase,

@@ -154,10 +154,11 @@ TEST_P(DataCheckTest, MarksADamagedDataSetWhereTheDataListKeepsIt)
     ASSERT_EQ(messages.shown().size(), 1u);
     const auto& shown = messages.shown()[0];
     EXPECT_EQ(shown.kind, damaged ? MessageKind::Error : MessageKind::Warning);
-    EXPECT_EQ(shown.text.rfind(damaged ? "データ検証の結果、このデータは破損している恐れがあります。\r"
-                                       : "データ検証を実行できませんでした。\r",
-                               0),
-              0u)
+    EXPECT_EQ(
+        shown.text.rfind(damaged ? "データ検証の結果、このデータは破損している恐れがあります。\r"
+                                 : "データ検証を実行できませんでした。\r",
+                         0),
+        0u)
         << shown.text;
 }
 
@@ -167,8 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
         DataCheckCase{"Sound", "0001", Damage::None, false, false, 0, 0, 1},
         DataCheckCase{"NotADatabase", "0001", Damage::NotADatabase, false, false, 1, 0, 10},
         DataCheckCase{"BrokenPage", "0001", Damage::BrokenPage, false, false, 1, 0, 10},
-        DataCheckCase{"DamagedChildSilently", "0001/0002", Damage::NotADatabase, false, true, 0,
-                      1, 10},
+        DataCheckCase{"DamagedChildSilently", "0001/0002", Damage::NotADatabase, false, true, 0, 1,
+                      10},
         // The data list cannot be reached; the data set's own information is
         // marked all the same.
         DataCheckCase{"DamagedWithoutTheSystemDatabase", "0001", Damage::NotADatabase, false, true,
