@@ -72,7 +72,8 @@ TEST_F(BookkeepingConflictTest, AHeldRowIsWaitedForThenReported)
         std::chrono::milliseconds holdFor;
         bool succeeds;
     };
-    const Hold holds[] = {{"ReleasedSoon", 200ms, true}, {"HeldBeyondTheBound", 3500ms, false}};
+    const Hold holds[] = {{"ReleasedSoon", 200ms, true},
+                          {"HeldBeyondTheBound", test::kHeldBeyondTheConflictBound, false}};
 
     for (const Operation& operation : operations) {
         for (const Hold& hold : holds) {

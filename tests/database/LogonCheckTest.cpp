@@ -318,7 +318,7 @@ TEST_F(LogonCheckTest, ALogonRecordHeldByAnotherRunIsWaitedFor)
     };
     const Case cases[] = {
         {"ReleasedSoon", std::chrono::milliseconds(200), LogonOutcome::Success},
-        {"HeldLongerThanALogonWaits", std::chrono::milliseconds(4000), LogonOutcome::Busy},
+        {"HeldLongerThanALogonWaits", test::kHeldBeyondTheConflictBound, LogonOutcome::Busy},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
