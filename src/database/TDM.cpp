@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <exception>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -27,7 +28,7 @@ namespace {
 using fb::TransactionKind;
 
 constexpr std::int32_t kIoError = 335544344;
-constexpr std::int32_t kBadAttachParameters = 335544325;
+constexpr std::string_view kLocalValidator = "SYSDBA";
 
 constexpr std::string_view kDefConnectMessage = "システムデータベースの接続処理に失敗しました。";
 constexpr std::string_view kDatConnectMessage =
@@ -303,34 +304,40 @@ bool TDM::AccDatInConnection(DatabaseKind kind, const std::string& host, bool ke
                        [&](const std::string& name) { return comparable(name) == target; });
 }
 
-bool TDM::ValidateDatabase(ServiceProtocol protocol, const std::string& host,
-                           const std::string& databasePath)
+DatabaseValidation TDM::ValidateDatabase(ServiceProtocol protocol, const std::string& host,
+                                         const std::string& databasePath)
 {
     const bool companyWasOpen = m_dat.attachment.isConnected();
     closeQuietly(m_dat);
-    bool sound = false;
+    DatabaseValidation result;
     try {
-        if (protocol == ServiceProtocol::Tcp || protocol == ServiceProtocol::Local) {
-            fb::Service service;
-            service.attach(serviceManagerName(protocol == ServiceProtocol::Tcp, host),
-                           serviceOptions());
-            const std::vector<std::string> lines = service.validateFull(databasePath);
-            sound = std::all_of(lines.begin(), lines.end(),
-                                [](const std::string& line) { return TrimAll(line).empty(); });
-            service.detach();
+        if (protocol != ServiceProtocol::Tcp && protocol != ServiceProtocol::Local) {
+            throw std::invalid_argument("unknown service protocol");
         }
+        const bool tcp = protocol == ServiceProtocol::Tcp;
+        // The embedded engine lets only SYSDBA or the owner validate, and
+        // trusts the name it is given; a server checks the account.
+        fb::Service service;
+        service.attach(serviceManagerName(tcp, host),
+                       tcp ? serviceOptions() : fb::ServiceOptions{std::string(kLocalValidator), {}});
+        const std::vector<std::string> lines = service.validateFull(databasePath);
+        service.detach();
+        result.outcome = validationOutputFindsDamage(lines) ? ValidationOutcome::Damaged
+                                                             : ValidationOutcome::Sound;
     } catch (const fb::DatabaseError& error) {
-        // The file could not be opened for the check (in use, missing): no
-        // finding of damage.
-        sound = error.errorCode() == kBadAttachParameters || error.errorCode() == kIoError;
-    } catch (const std::exception&) {
-        sound = false;
+        if (validationErrorFindsDamage(error)) {
+            result.outcome = ValidationOutcome::Damaged;
+        } else {
+            result.reason = error.what();
+        }
+    } catch (const std::exception& error) {
+        result.reason = error.what();
     }
     // Also after a failed check, so that the caller keeps its connection.
     if (companyWasOpen) {
         reattach(m_dat);
     }
-    return sound;
+    return result;
 }
 
 std::int32_t TDM::RunDataCheck(const std::string& host, const std::string& folder, bool quiet,

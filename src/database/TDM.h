@@ -9,6 +9,7 @@
 
 #include "database/AccQuery.h"
 #include "database/DataFileOps.h"
+#include "database/DatabaseValidation.h"
 #include "database/firebird/Attachment.h"
 #include "database/firebird/Transaction.h"
 
@@ -100,10 +101,14 @@ public:
     // counted, and opened again afterwards.
     bool AccDatInConnection(DatabaseKind kind, const std::string& host, bool keepOwn,
                             const std::string& folder);
-    // Full validation of one database file; true when it is sound. The
-    // company connection is closed for it and opened again afterwards.
-    bool ValidateDatabase(ServiceProtocol protocol, const std::string& host,
-                          const std::string& databasePath);
+    // Full validation of one database file: sound, damaged, or not run (the
+    // check refused, the file in use or missing; nothing is known then). The
+    // local protocol runs it in this process's engine as SYSDBA, which the
+    // engine trusts and which may validate any file; over TCP it asks the
+    // server with the configured account. The company connection is closed
+    // for it and opened again afterwards.
+    DatabaseValidation ValidateDatabase(ServiceProtocol protocol, const std::string& host,
+                                        const std::string& databasePath);
     // 1 when the data set is sound or not checked; otherwise the data check
     // hook's answer. The hook runs when force is Always or DataCheckSetting
     // is 1.

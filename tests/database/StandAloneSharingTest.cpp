@@ -164,7 +164,8 @@ int runRole(const std::string& role)
     if (role == "check") {
         const std::int32_t rows = countRows(module);
         module.IBDatabaseDEF().detach();
-        const bool sound = module.ValidateDatabase(ServiceProtocol::Local, "", database);
+        const bool sound = module.ValidateDatabase(ServiceProtocol::Local, "", database).outcome ==
+                           ValidationOutcome::Sound;
         if (rows != 2 * kRowsPerWriter || !sound) {
             std::fprintf(stderr, "check: %d rows, sound %d\n", rows, sound);
             return 8;

@@ -4,8 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <string>
 
 #include "common/ApplicationState.h"
@@ -143,6 +142,9 @@ TEST_F(TDMServerTest, AttachedDatabaseCheckAsksTheServer)
               0U);
 }
 
+// Over TCP the server checks the account: the program's own (mapped to the
+// administrators) and SYSDBA may validate, another account is refused, and a
+// refusal or a file in use is no finding of damage.
 TEST_F(TDMServerTest, ValidationOverTcp)
 {
     const std::string host = ApplicationState().HostName;
@@ -160,23 +162,43 @@ TEST_F(TDMServerTest, ValidationOverTcp)
             .execute();
         insert.commit();
     }
+    struct Case {
+        const char* name;
+        const char* account;
+        const char* password;
+        bool damaged;
+        bool busy;
+        ValidationOutcome outcome;
+    };
+    const Case cases[] = {
+        {"SYSDBA", "SYSDBA", "masterkey", false, false, ValidationOutcome::Sound},
+        {"program account", "NORDEN", "tormip", false, false, ValidationOutcome::Sound},
+        {"refused account", "GUEST", "guest", false, false, ValidationOutcome::NotRun},
+        {"file in use", "NORDEN", "tormip", false, true, ValidationOutcome::NotRun},
+        {"broken data page", "NORDEN", "tormip", true, false, ValidationOutcome::Damaged},
+        {"broken, refused account", "GUEST", "guest", true, false, ValidationOutcome::NotRun},
+    };
     TDM& module = DM();
     ASSERT_TRUE(module.fnAccDatConnected(host, folder, false));
-    EXPECT_TRUE(module.ValidateDatabase(ServiceProtocol::Tcp, host, path));
-    EXPECT_TRUE(module.IBDatabaseDAT().isConnected());
-    module.AccDatDisconnect("", false, false);
-
-    // The server writes its pages before it lets the file go.
-    {
-        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(file)),
-                                std::istreambuf_iterator<char>());
-        const std::size_t at = bytes.find("QWERTYUIOPASDFGHJKL");
-        ASSERT_NE(at, std::string::npos);
-        file.seekp(static_cast<std::streamoff>(at / 8192 * 8192));
-        file.write("\x55\x55\x55\x55\x55\x55\x55\x55", 8);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.damaged && module.IBDatabaseDAT().isConnected()) {
+            // The server writes its pages before it lets the file go.
+            module.AccDatDisconnect("", false, false);
+            fb::test::damageDataPage(path);
+        }
+        ApplicationState().DbUser = c.account;
+        ApplicationState().DbPassword = c.password;
+        std::optional<fb::Attachment> busy;
+        if (c.busy) {
+            busy.emplace();
+            busy->attach(host + ":" + path, fb::test::serverOptions());
+        }
+        const DatabaseValidation validation =
+            module.ValidateDatabase(ServiceProtocol::Tcp, host, path);
+        EXPECT_EQ(validation.outcome, c.outcome) << validation.reason;
+        EXPECT_EQ(module.IBDatabaseDAT().isConnected(), !c.damaged);
     }
-    EXPECT_FALSE(module.ValidateDatabase(ServiceProtocol::Tcp, host, path));
     EXPECT_TRUE(messages.shown().empty());
 }
 

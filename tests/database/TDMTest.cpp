@@ -2,11 +2,12 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "common/ApplicationSettings.h"
 #include "common/ApplicationState.h"
 #include "database/DataCheckHook.h"
 #include "database/DatabaseNames.h"
@@ -402,41 +403,63 @@ TEST_F(TDMTest, RunDataCheckAnswersOneUnlessTheHookRuns)
 
 // ---- Validation --------------------------------------------------------------
 
-// Overwrites the header of the data page that holds marker.
-void damageDataPage(const std::string& path, const std::string& marker)
+// What the full validation makes of a file, as the program runs it: with its
+// own database account, which the embedded engine refuses for validation
+// (only SYSDBA or the owner may), as well as with SYSDBA.
+TEST_F(TDMTest, ValidationTellsSoundDamagedAndNotRunApart)
 {
-    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(file)),
-                            std::istreambuf_iterator<char>());
-    const std::size_t at = bytes.find(marker);
-    ASSERT_NE(at, std::string::npos);
-    constexpr std::size_t kPageSize = 8192;
-    file.seekp(static_cast<std::streamoff>(at / kPageSize * kPageSize));
-    file.write("\x55\x55\x55\x55\x55\x55\x55\x55", 8);
-}
-
-TEST_F(TDMTest, ValidationOfSoundDamagedMissingAndBusyFiles)
-{
+    enum class File { Sound, DamagedPage, NoDatabase, Missing, Busy };
+    struct Case {
+        const char* name;
+        std::string account;
+        File file;
+        ServiceProtocol protocol;
+        ValidationOutcome outcome;
+    };
+    const std::string programAccount(settings::kDefaultDbUser);
+    const Case cases[] = {
+        {"sound, program account", programAccount, File::Sound, ServiceProtocol::Local,
+         ValidationOutcome::Sound},
+        {"sound, SYSDBA", "SYSDBA", File::Sound, ServiceProtocol::Local, ValidationOutcome::Sound},
+        {"broken data page", programAccount, File::DamagedPage, ServiceProtocol::Local,
+         ValidationOutcome::Damaged},
+        {"no database at all", programAccount, File::NoDatabase, ServiceProtocol::Local,
+         ValidationOutcome::Damaged},
+        // Nothing is known of a file the check cannot open.
+        {"missing file", programAccount, File::Missing, ServiceProtocol::Local,
+         ValidationOutcome::NotRun},
+        {"file in use", programAccount, File::Busy, ServiceProtocol::Local,
+         ValidationOutcome::NotRun},
+        {"unknown protocol", programAccount, File::Sound, static_cast<ServiceProtocol>(1),
+         ValidationOutcome::NotRun},
+    };
     auto& company = companyDatabase();
     company.attachment().detach();
     rendo::test::TemporaryFolder copies;
-    const std::string damaged = (copies.path() / "damaged.fdb").string();
-    fs::copy_file(company.path(), damaged);
-    damageDataPage(damaged, "QWERTYUIOPASDFGHJKL");
-
     TDM& module = DM();
-    EXPECT_TRUE(module.ValidateDatabase(ServiceProtocol::Local, "", company.path()));
-    EXPECT_FALSE(module.ValidateDatabase(ServiceProtocol::Local, "", damaged));
-    // A file that cannot be opened for the check shows no damage.
-    EXPECT_TRUE(module.ValidateDatabase(ServiceProtocol::Local, "",
-                                        (copies.path() / "missing.fdb").string()));
-    {
-        fb::Attachment busy = company.attachAgain();
-        EXPECT_TRUE(module.ValidateDatabase(ServiceProtocol::Local, "", company.path()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ApplicationState().DbUser = c.account;
+        std::string path = company.path();
+        std::optional<fb::Attachment> busy;
+        if (c.file == File::DamagedPage || c.file == File::NoDatabase) {
+            path = (copies.path() / "copy.fdb").string();
+            fs::copy_file(company.path(), path, fs::copy_options::overwrite_existing);
+            if (c.file == File::DamagedPage) {
+                fb::test::damageDataPage(path);
+            } else {
+                std::ofstream(path, std::ios::trunc) << std::string(20000, 'x');
+            }
+        } else if (c.file == File::Missing) {
+            path = (copies.path() / "missing.fdb").string();
+        } else if (c.file == File::Busy) {
+            busy.emplace(company.attachAgain());
+        }
+        const DatabaseValidation validation = module.ValidateDatabase(c.protocol, "", path);
+        EXPECT_EQ(validation.outcome, c.outcome) << validation.reason;
+        EXPECT_EQ(validation.reason.empty(), c.outcome != ValidationOutcome::NotRun);
     }
-    EXPECT_FALSE(module.ValidateDatabase(static_cast<ServiceProtocol>(1), "", company.path()));
     EXPECT_TRUE(messages.shown().empty());
-    fs::remove(damaged);
 }
 
 TEST_F(TDMTest, ValidationGivesTheCompanyConnectionBack)
@@ -447,7 +470,8 @@ TEST_F(TDMTest, ValidationGivesTheCompanyConnectionBack)
     ASSERT_TRUE(module.fnAccDatConnected("", "", false));
 
     // The module's own connection would keep the check from running.
-    EXPECT_TRUE(module.ValidateDatabase(ServiceProtocol::Local, "", company.path()));
+    EXPECT_EQ(module.ValidateDatabase(ServiceProtocol::Local, "", company.path()).outcome,
+              ValidationOutcome::Sound);
     EXPECT_TRUE(module.IBDatabaseDAT().isConnected());
     EXPECT_EQ(countRows(module.IBTransactionDAT()), 1);
 
@@ -455,7 +479,8 @@ TEST_F(TDMTest, ValidationGivesTheCompanyConnectionBack)
     rendo::test::TemporaryFolder folder;
     const std::string garbage = (folder.path() / "garbage.fdb").string();
     std::ofstream(garbage) << std::string(20000, 'x');
-    EXPECT_FALSE(module.ValidateDatabase(ServiceProtocol::Local, "", garbage));
+    EXPECT_EQ(module.ValidateDatabase(ServiceProtocol::Local, "", garbage).outcome,
+              ValidationOutcome::Damaged);
     EXPECT_TRUE(module.IBDatabaseDAT().isConnected());
 }
 

@@ -14,6 +14,7 @@
 #include "database/TDM.h"
 #include "database/TDataInfomation.h"
 #include "selection/core/DataSentaku.h"
+#include "shell/core/DataCheck.h"
 #include "support/ModuleTestSupport.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ShellTestSupport.h"
@@ -289,6 +290,55 @@ TEST_F(DataSentakuSiteTest, RefreshingARowWhoseDatabaseIsGoneEmptiesIt)
     EXPECT_TRUE(after.texts[sentaku_col::kName].empty());
     EXPECT_EQ(after.texts[sentaku_col::kPeriod], "～");
     EXPECT_EQ(after.texts[sentaku_col::kNo], "5");
+}
+
+// A row whose company database cannot be read keeps what is known of it:
+// when the data check of the failed read finds it damaged, the row shows the
+// mark and the data list keeps it; otherwise nothing is written back, and a
+// damage flag left from an earlier check marks nothing.
+TEST_F(DataSentakuSiteTest, RefreshingARowThatCannotBeReadKeepsTheDamageMark)
+{
+    struct Case {
+        const char* name;
+        std::int32_t dataCheckSetting;
+        bool damaged;
+    };
+    const Case cases[] = {{"checked", 1, true}, {"not checked, flag from before", 0, false}};
+    const fs::path folder = s_site->layout().dataFolder(3);
+    const std::string databaseBytes = test::readFile(folder / "ndacc.fdb");
+    const std::string informationBytes = test::readFile(folder / "ndacc.ini");
+    const std::string companyName =
+        IniFile((folder / "ndacc.ini").string()).readString("DATAINFO", "SHOUGOU", "");
+    ASSERT_FALSE(companyName.empty());
+    const DataCheckHookScope hook(DM());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::writeFile(folder / "ndacc.fdb", std::string(64 * 1024, '\x5A'));
+        ApplicationState().DataCheckSetting = c.dataCheckSetting;
+        ApplicationState().DataDamagedFlag = 1;
+        DataSentaku selection(DM());
+        ASSERT_TRUE(selection.prepare());
+        const int row = rowOfRec(selection, 3);
+        ASSERT_GE(row, 0);
+        selection.refreshRow(row);
+        const TDataListRec record = selection.recordOf(row);
+        const bool shownDamaged = selection.rows().at(static_cast<std::size_t>(row)).damaged;
+        const IniFile information((folder / "ndacc.ini").string());
+        const std::string nameAfter = information.readString("DATAINFO", "SHOUGOU", "");
+        const int statusAfter = information.readInteger("DATASTS", "STATUS", 0);
+        const long long listed = test::queryNumber(s_site->layout().systemDatabase,
+                                                   "SELECT DATA_STATUS FROM DATALIST WHERE REC = 3");
+        test::writeFile(folder / "ndacc.fdb", databaseBytes);
+        test::writeFile(folder / "ndacc.ini", informationBytes);
+        test::runSql(s_site->layout().systemDatabase,
+                     "UPDATE DATALIST SET DATA_STATUS = 0 WHERE REC = 3");
+
+        EXPECT_EQ(record.DATA_STATUS, c.damaged ? 1 : 0);
+        EXPECT_EQ(shownDamaged, c.damaged);
+        EXPECT_EQ(listed, c.damaged ? 1 : 0);
+        EXPECT_EQ(statusAfter, c.damaged ? 10 : 1);
+        EXPECT_EQ(nameAfter, companyName);
+    }
 }
 
 }  // namespace

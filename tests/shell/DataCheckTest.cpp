@@ -2,15 +2,19 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 
 #include "common/ApplicationProfile.h"
+#include "common/ApplicationSettings.h"
 #include "common/ApplicationState.h"
 #include "common/IniFile.h"
 #include "database/DataCheckHook.h"
 #include "database/TDM.h"
+#include "database/firebird/Attachment.h"
 #include "shell/core/DataCheck.h"
+#include "support/DatabaseTestSupport.h"
 #include "support/ModuleTestSupport.h"
 #include "support/ParamName.h"
 #include "support/ScopedEnvironment.h"
@@ -23,12 +27,17 @@ namespace fs = std::filesystem;
 
 constexpr std::int32_t kOperatorCode = 100000010;
 
+// How the data set's database is broken for the case.
+enum class Damage { None, NotADatabase, BrokenPage };
+
 struct DataCheckCase {
     std::string name;
     // Below the installation's data folder; "0001/0002" is a child data set
     // of data set 1.
     std::string folder;
-    bool damaged;
+    Damage damage;
+    // Another connection holds the database, so that the check cannot run.
+    bool inUse;
     bool silent;
     // DATA_STATUS of data set 1 and of its child 2 afterwards; the data
     // information's status (0: no file).
@@ -69,6 +78,9 @@ protected:
         state.OperatorCode = kOperatorCode;
         state.OperatorName = "管理者";
         state.DataDamagedFlag = 7;
+        // The program's own account, as the installation configures it.
+        state.DbUser = std::string(settings::kDefaultDbUser);
+        state.DbPassword = std::string(settings::kDefaultDbPassword);
     }
 
     static long long dataStatus(const std::string& table)
@@ -98,11 +110,19 @@ TEST_P(DataCheckTest, MarksADamagedDataSetWhereTheDataListKeepsIt)
     const bool hadDatabase = fs::exists(database);
     const std::string soundBytes = test::readFile(database);
     const std::string informationBytes = test::readFile(information);
-    if (c.damaged) {
+    if (c.damage == Damage::NotADatabase) {
         test::writeFile(database, std::string(64 * 1024, '\x5A'));
+    } else if (c.damage == Damage::BrokenPage) {
+        fb::test::damageDataPage(database.string());
+    }
+    std::optional<fb::Attachment> holder;
+    if (c.inUse) {
+        holder.emplace();
+        holder->attach(database.string(), fb::test::embeddedOptions());
     }
 
     const std::int32_t answer = checkDataSet(DM(), "", folder.string(), c.silent);
+    holder.reset();
     const long long parent = dataStatus("DATALIST");
     const long long child = dataStatus("CHILD_DATALIST");
     const int informationStatus = IniFile(information.string()).readInteger("DATASTS", "STATUS", 0);
@@ -118,35 +138,45 @@ TEST_P(DataCheckTest, MarksADamagedDataSetWhereTheDataListKeepsIt)
     test::runSql(s_site->layout().systemDatabase, "UPDATE DATALIST SET DATA_STATUS = 0");
     test::runSql(s_site->layout().systemDatabase, "UPDATE CHILD_DATALIST SET DATA_STATUS = 0");
 
-    EXPECT_EQ(answer, c.damaged ? 0 : 1);
-    EXPECT_EQ(ApplicationState().DataDamagedFlag, c.damaged ? 1 : 0);
+    const bool damaged = c.damage != Damage::None && !c.inUse;
+    EXPECT_EQ(answer, damaged ? 0 : 1);
+    EXPECT_EQ(ApplicationState().DataDamagedFlag, damaged ? 1 : 0);
     EXPECT_EQ(parent, c.parentStatus);
     EXPECT_EQ(child, c.childStatus);
     EXPECT_EQ(informationStatus, c.informationStatus);
-    if (c.damaged) {
+    if (damaged) {
         EXPECT_EQ(informationOperator, kOperatorCode);
     }
-    if (c.damaged && !c.silent) {
-        ASSERT_EQ(messages.shown().size(), 1u);
-        EXPECT_EQ(messages.shown()[0].kind, MessageKind::Error);
-        EXPECT_EQ(messages.shown()[0].text.rfind(
-                      "データ検証の結果、このデータは破損している恐れがあります。\r", 0),
-                  0u)
-            << messages.shown()[0].text;
-    } else {
+    if (c.silent || (!damaged && !c.inUse)) {
         EXPECT_TRUE(messages.shown().empty());
+        return;
     }
+    ASSERT_EQ(messages.shown().size(), 1u);
+    const auto& shown = messages.shown()[0];
+    EXPECT_EQ(shown.kind, damaged ? MessageKind::Error : MessageKind::Warning);
+    EXPECT_EQ(shown.text.rfind(damaged ? "データ検証の結果、このデータは破損している恐れがあります。\r"
+                                       : "データ検証を実行できませんでした。\r",
+                               0),
+              0u)
+        << shown.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DataCheckTest,
-    ::testing::Values(DataCheckCase{"Sound", "0001", false, false, 0, 0, 1},
-                      DataCheckCase{"DamagedDataSet", "0001", true, false, 1, 0, 10},
-                      DataCheckCase{"DamagedChildSilently", "0001/0002", true, true, 0, 1, 10},
-                      // The data list cannot be reached; the data set's own
-                      // information is marked all the same.
-                      DataCheckCase{"DamagedWithoutTheSystemDatabase", "0001", true, true, 0, 0, 10,
-                                    false}),
+    ::testing::Values(
+        DataCheckCase{"Sound", "0001", Damage::None, false, false, 0, 0, 1},
+        DataCheckCase{"NotADatabase", "0001", Damage::NotADatabase, false, false, 1, 0, 10},
+        DataCheckCase{"BrokenPage", "0001", Damage::BrokenPage, false, false, 1, 0, 10},
+        DataCheckCase{"DamagedChildSilently", "0001/0002", Damage::NotADatabase, false, true, 0,
+                      1, 10},
+        // The data list cannot be reached; the data set's own information is
+        // marked all the same.
+        DataCheckCase{"DamagedWithoutTheSystemDatabase", "0001", Damage::NotADatabase, false, true,
+                      0, 0, 10, false},
+        // A check that cannot run finds nothing and marks nothing, even on a
+        // broken file.
+        DataCheckCase{"InUse", "0001", Damage::None, true, false, 0, 0, 1},
+        DataCheckCase{"BrokenButInUseSilently", "0001", Damage::BrokenPage, true, true, 0, 0, 1}),
     test::ParamName());
 
 // The hook is the program's for as long as its scope lives.

@@ -5,7 +5,10 @@
 
 #include <atomic>
 #include <clocale>
+#include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 
 #include "database/firebird/Statement.h"
@@ -39,6 +42,35 @@ void prepareProcess()
 }
 
 }  // namespace
+
+void damageDataPage(const std::string& path)
+{
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
+    const auto word = [&bytes](std::size_t at) {
+        return static_cast<unsigned>(static_cast<unsigned char>(bytes[at])) |
+               static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 1])) << 8U;
+    };
+    // The header page gives the page size; a data page has type 5 and its
+    // relation number after the page header and its sequence number.
+    constexpr std::size_t kPageSizeAt = 16;
+    constexpr char kDataPage = 5;
+    constexpr std::size_t kRelationAt = 20;
+    constexpr unsigned kFirstUserRelation = 128;
+    ASSERT_GT(bytes.size(), kPageSizeAt + 2);
+    const std::size_t pageSize = word(kPageSizeAt);
+    ASSERT_GE(pageSize, 1024U);
+    for (std::size_t page = pageSize; page + pageSize <= bytes.size(); page += pageSize) {
+        if (bytes[page] == kDataPage && word(page + kRelationAt) >= kFirstUserRelation) {
+            file.seekp(static_cast<std::streamoff>(page));
+            file.write("\x55\x55\x55\x55\x55\x55\x55\x55", 8);
+            ASSERT_TRUE(file.good());
+            return;
+        }
+    }
+    FAIL() << "no data page of a user table in " << path;
+}
 
 std::string uniqueName(const std::string& stem)
 {

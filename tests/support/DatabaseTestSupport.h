@@ -55,6 +55,12 @@ constexpr const char* kNoServerReason =
 AttachOptions serverOptions(const std::string& user = "SYSDBA",
                             const std::string& password = "masterkey");
 
+// Breaks the first data page of a user table in a database file nobody has
+// open (its page header overwritten), as a disk fault would; the engine
+// finds the damage when it validates the file. Fails the test when the file
+// has no such page.
+void damageDataPage(const std::string& path);
+
 // A file name no other test process uses.
 std::string uniqueName(const std::string& stem);
 

@@ -301,7 +301,11 @@ void DataSentaku::refreshRow(int row)
     }
     if (exists) {
         m_info.ReadDataInfo(path, status);
-        if (m_info.ReadFromDatabase(path, status) != 0) {
+        // Set afresh by the data check of a failed read, never left from
+        // another data set's check.
+        ApplicationState().DataDamagedFlag = 0;
+        // -1 is a read that failed: nothing of the record is known then.
+        if (m_info.ReadFromDatabase(path, status) > 0) {
             m_info.WriteIniValue(path, "DATASTS", 0, std::to_string(status.UpdateLock),
                                  "UPDATE_LOCK");
             m_info.WriteDataInfoFile(path, "DATAINFO", status);

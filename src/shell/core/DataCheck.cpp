@@ -1,11 +1,14 @@
 #include "shell/core/DataCheck.h"
 
 #include <exception>
+#include <string_view>
 
 #include "common/ApplicationProfile.h"
 #include "common/ApplicationState.h"
 #include "common/UserMessages.h"
 #include "database/DataCheckHook.h"
+#include "database/DatabaseValidation.h"
+#include "database/ErrorReporter.h"
 #include "database/TDM.h"
 #include "database/TDataInfomation.h"
 #include "database/firebird/Statement.h"
@@ -14,6 +17,11 @@
 
 namespace rendo {
 namespace {
+
+constexpr std::string_view kCheckNotRunMessage =
+    "データ検証を実行できませんでした。\r"
+    "データが他で使用中か、検証の権限がない可能性があります。\r"
+    "データの状態は変更していません。";
 
 void markInDataList(TDM& module, const std::string& folder)
 {
@@ -47,8 +55,16 @@ std::int32_t checkDataSet(TDM& module, const std::string& host, const std::strin
     state.DataDamagedFlag = 0;
     const std::string databaseFile = platform::joinPath(folder, ApplicationProfile().DataFile);
     const bool local = host.empty() || host == "127.0.0.1";
-    const bool sound = local ? module.ValidateDatabase(ServiceProtocol::Local, "", databaseFile)
-                             : module.ValidateDatabase(ServiceProtocol::Tcp, host, databaseFile);
+    const DatabaseValidation validation =
+        local ? module.ValidateDatabase(ServiceProtocol::Local, "", databaseFile)
+              : module.ValidateDatabase(ServiceProtocol::Tcp, host, databaseFile);
+    if (validation.outcome == ValidationOutcome::NotRun) {
+        if (!silent) {
+            ShowErrorDetail(kCheckNotRunMessage, validation.reason, MessageKind::Warning);
+        }
+        return 1;
+    }
+    const bool sound = validation.outcome == ValidationOutcome::Sound;
     if (!sound) {
         state.DataDamagedFlag = 1;
         if (!silent) {

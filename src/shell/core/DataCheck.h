@@ -12,7 +12,9 @@ class TDM;
 // server). A damaged one sets DataDamagedFlag, is told to the user unless
 // silent, and is marked damaged in the data list and in its data
 // information. Answers 1 when sound, 0 when damaged. The marking is best
-// effort: its failures change nothing of the answer.
+// effort: its failures change nothing of the answer. A check that could not
+// run (refused, the file in use) marks nothing, is told to the user unless
+// silent, and answers 1, as a check that was not made.
 std::int32_t checkDataSet(TDM& module, const std::string& host, const std::string& folder,
                           bool silent);
 
