@@ -150,6 +150,17 @@ void DataSentaku::markDamaged(int row)
     rebuildRow(row);
 }
 
+DetailBoxInput DataSentaku::detailInputOf(int row)
+{
+    const TDataListRec& record = recordOf(row);
+    DetailBoxInput input;
+    input.dataPath = rowDataPath(row);
+    input.updateLock = record.UPDATE_LOCK;
+    input.entText = record.ENTTEXT;
+    input.keptOnServer = isKeptOnServer(record);
+    return input;
+}
+
 bool DataSentaku::choose(int row, bool selectOn)
 {
     if (!selectOn || row < 0 || static_cast<std::size_t>(row) >= m_rows.size()) {
