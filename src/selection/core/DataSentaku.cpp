@@ -158,6 +158,11 @@ DetailBoxInput DataSentaku::detailInputOf(int row)
     input.updateLock = record.UPDATE_LOCK;
     input.entText = record.ENTTEXT;
     input.keptOnServer = isKeptOnServer(record);
+    // A child's data set lies under its parent's data list row.
+    const TDataListRec* parent = parentOf(row);
+    const TDataListRec& listRow = parent != nullptr ? *parent : record;
+    input.rec = listRow.REC;
+    input.dataLock = listRow.DATALOCK;
     return input;
 }
 

@@ -87,7 +87,8 @@ public:
     // Marks a row's data set damaged.
     void markDamaged(int row);
     // What the detail box gets for a row: the data path as the list holds it
-    // (folders tell letter case apart).
+    // (folders tell letter case apart), and the data list row that the
+    // rebuild locks in the server modes.
     DetailBoxInput detailInputOf(int row);
 
     TDataSentakuListCtl& store() { return m_store; }
