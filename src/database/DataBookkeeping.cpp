@@ -5,6 +5,7 @@
 
 #include "common/ApplicationState.h"
 #include "common/IniFile.h"
+#include "common/UserMessages.h"
 #include "database/DataListBookkeeping.h"
 #include "database/DataUse.h"
 #include "database/TDM.h"
@@ -31,22 +32,32 @@ bool freshRecord(TDataInfomation& information, const std::string& folder,
     return true;
 }
 
-void recordOpen(TDM& module, const std::string& folder)
+// Without the mark another computer could open the data set at the same
+// time: a mark that cannot be written refuses the connection.
+bool recordOpen(TDM& module, const std::string& folder)
 {
     const TSystemDef& state = ApplicationState();
     if (state.ServerMode != ServerModeKind::StandAlone) {
-        return;
+        return true;
     }
     const DataUseGuard guard(folder);
     TDataInfomation information(module);
     TDataInfomationRec record;
     if (!freshRecord(information, folder, record)) {
-        return;
+        return true;
     }
     record.Status = DataStatusInUse;
     record.OpCode = state.OperatorCode;
     record.OpName = state.OperatorName;
-    information.WriteDataInfoFile(folder, {}, record);
+    std::string failure;
+    if (!information.WriteDataInfoFile(folder, {}, record, &failure)) {
+        showMessage(MessageKind::Warning,
+                    "データの使用中の記録を書き込めませんでした。\r" + failure +
+                        "\r他のコンピュータから同じデータが開かれるおそれがあるため、"
+                        "データに接続しません。");
+        return false;
+    }
+    return true;
 }
 
 void recordClose(TDM& module, const std::string& folder, bool recordClose, bool updateList)

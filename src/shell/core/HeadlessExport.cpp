@@ -72,6 +72,9 @@ bool acceptOutputFile(TComDataExport& exporter, const std::string& documentsFold
         case OutputProblem::DirectlyInRoot:
             showError("ｼｽﾃﾑﾄﾞﾗｲﾌﾞ(/)直下にﾌｧｲﾙは指定できません。\r" + check.path);
             return false;
+        case OutputProblem::NotAFile:
+            showError(notAFileMessage(check.path));
+            return false;
         case OutputProblem::None:
             break;
     }
