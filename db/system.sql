@@ -402,10 +402,11 @@ END^
 
 COMMIT^
 
-/* The logon check. NUM 0: logged on; 1: logged on, replacing the record of
-   the same computer (a program of this computer that is still running, or
-   one that ended without logging off); -1: unknown operator or wrong
-   password; -3: the operator is logged on from another computer. LOGINCODE
+/* The logon check. NUM 0: logged on; 1: logged on beside a record of the
+   same computer (replaced when its program ended without logging off or
+   cannot be judged, kept when its attachment still runs, so that the close
+   of this logon leaves it alone); -1: unknown operator or wrong password;
+   -3: the operator is logged on from another computer. LOGINCODE
    is the operator number, JOBLEVEL the job level; both 0 when refused. The
    logon record is written in the caller's transaction.
 
@@ -469,11 +470,19 @@ BEGIN
         NUM = -3;
     ELSE IF (EXISTS (SELECT 1 FROM LOGONUSERLIST L WHERE L.OPCODE = :OPERATORKEY)) THEN
     BEGIN
-        UPDATE LOGONUSERLIST
-           SET GROUPID = :GROUPID, OPERATORCODE = :OPCODE, PCNAME = :PCNAME,
-               APPVERSION = :APPVERSION, LOGONTIME = CURRENT_TIMESTAMP,
-               ATTACHMENTID = CURRENT_CONNECTION, DBUSER = CURRENT_USER
-         WHERE OPCODE = :OPERATORKEY;
+        /* A record of the caller's user whose attachment outlived the
+           clean-up above belongs to a program of this computer that is still
+           running: it stays that program's, whose close removes it. */
+        IF (NOT EXISTS (SELECT 1 FROM LOGONUSERLIST L
+                         WHERE L.OPCODE = :OPERATORKEY
+                           AND L.ATTACHMENTID IS NOT NULL
+                           AND L.ATTACHMENTID IS DISTINCT FROM CURRENT_CONNECTION
+                           AND L.DBUSER = CURRENT_USER)) THEN
+            UPDATE LOGONUSERLIST
+               SET GROUPID = :GROUPID, OPERATORCODE = :OPCODE, PCNAME = :PCNAME,
+                   APPVERSION = :APPVERSION, LOGONTIME = CURRENT_TIMESTAMP,
+                   ATTACHMENTID = CURRENT_CONNECTION, DBUSER = CURRENT_USER
+             WHERE OPCODE = :OPERATORKEY;
         NUM = 1;
     END
     ELSE

@@ -37,6 +37,15 @@ bool isDirectory(const fs::path& p)
     return fs::is_directory(p, ec);
 }
 
+// A rename would put a plain file in the place of a folder, device, FIFO or
+// socket: only a regular file (or nothing) may stand at a copy's target.
+bool mayBeReplaced(const fs::path& p)
+{
+    std::error_code ec;
+    const fs::file_status status = fs::status(p, ec);
+    return !fs::exists(status) || fs::is_regular_file(status);
+}
+
 bool flushToDisk(const fs::path& p)
 {
     const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
@@ -50,7 +59,7 @@ bool flushToDisk(const fs::path& p)
 // file beside the target and rename it over the target only when complete.
 bool copyWhole(const fs::path& source, const fs::path& target)
 {
-    if (!isRegularFile(source) || isDirectory(target))
+    if (!isRegularFile(source) || !mayBeReplaced(target))
         return false;
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);

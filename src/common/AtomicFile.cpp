@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <system_error>
 #include <utility>
 
 #include "common/FileDescriptor.h"
@@ -163,6 +164,20 @@ std::pair<std::string, std::string> folderAndName(const std::string& path)
     return {slash == 0 ? std::string("/") : path.substr(0, slash), path.substr(slash + 1)};
 }
 
+// 0 for a regular file, which may be replaced; why not for anything else.
+int refusalOf(const struct stat& status)
+{
+    if (S_ISREG(status.st_mode)) {
+        return 0;
+    }
+    return S_ISDIR(status.st_mode) ? EISDIR : kNotARegularFile;
+}
+
+bool hasNoWriteBit(const struct stat& status)
+{
+    return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
 // The temporary file while it is written: removed unless it became the target.
 class PendingTemporary {
 public:
@@ -274,17 +289,31 @@ int AtomicWriter::write(const std::string& path, const std::function<void(FileSi
     struct stat targetStat {};
     const bool targetExists = copyOf == nullptr && ::stat(fileName.c_str(), &targetStat) == 0;
     if (targetExists) {
+        if (const int refusal = refusalOf(targetStat); refusal != 0) {
+            return refusal;
+        }
         // A file its owner made read-only is not replaced behind their back,
         // not even by root, whom access() lets through.
-        if ((targetStat.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        if (hasNoWriteBit(targetStat)) {
             return EACCES;
         }
         if (::access(fileName.c_str(), W_OK) != 0) {
             return errno;
         }
     }
+    if (struct stat present{}; copyOf != nullptr && ::lstat(fileName.c_str(), &present) == 0 &&
+                               !S_ISLNK(present.st_mode)) {
+        if (const int refusal = refusalOf(present); refusal != 0) {
+            return refusal;
+        }
+    }
 
     const auto [folder, name] = folderAndName(fileName);
+    // The same for a folder made read-only.
+    if (struct stat folderStat{};
+        ::stat(folder.c_str(), &folderStat) == 0 && hasNoWriteBit(folderStat)) {
+        return EACCES;
+    }
     const std::string host = thisHost();
     removeStaleTemporaries(folder, host);
 
@@ -338,6 +367,31 @@ int AtomicWriter::write(const std::string& path, const std::function<void(FileSi
         (void)::fsync(directory.get());
     }
     return 0;
+}
+
+std::string writeFailureReason(int code)
+{
+    switch (code) {
+        case kNotARegularFile:
+            return "通常のファイルではありません（デバイス、FIFO、ソケットなど）。";
+        case ENOENT:
+        case ENOTDIR:
+            return "保存先のフォルダがありません。";
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return "保存先に書き込む権限がありません。";
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return "ディスクの空き容量が不足しています。";
+        case EISDIR:
+            return "同じ名前のフォルダがあります。";
+        case ENAMETOOLONG:
+            return "ファイル名が長すぎます。";
+        default:
+            return "書き込みに失敗しました。(" + std::generic_category().message(code) + ")";
+    }
 }
 
 }  // namespace rendo

@@ -61,14 +61,21 @@ private:
     std::size_t m_used = 0;
 };
 
+// The answer for a target that is a device, a FIFO or a socket (or a link to
+// one): a rename would put a plain file in its place, so it is never
+// replaced. Not an errno; writeFailureReason puts it in words.
+inline constexpr int kNotARegularFile = -1;
+
 // Writes the bytes beside the target, syncs them and renames them over the
 // target, so that a reader sees the old file or the new one, never a part.
 // A new file gets 0666 less the umask; a replaced file keeps its owner, group
 // and permissions, and a symbolic link keeps pointing at it (the new file goes
-// beside the real target). A target that nobody may write (no write bit at
-// all, whoever runs the program) or that this user may not write is refused
-// with EACCES. On failure the target is as it was and no temporary file
-// remains. Returns 0, or the errno of the step that failed.
+// beside the real target). Only a regular file is replaced: a folder is
+// refused with EISDIR, anything else with kNotARegularFile, and left as it
+// is. A target that nobody may write (no write bit at all, whoever runs the
+// program), a folder that nobody may write, or a target that this user may
+// not write is refused with EACCES. On failure the target is as it was and
+// no temporary file remains. Returns 0, or the errno of the step that failed.
 //
 // The temporary file is hidden beside the target and says whose it is:
 // ".<target name>.<host>.<pid>.<random>.rendo-tmp". One left by a process
@@ -89,9 +96,15 @@ struct CopiedAttributes {
 };
 
 // A copy made whole or not at all, in the same way: the new file gets the
-// source's permissions and times and replaces whatever stands at the path
-// (a symbolic link itself, a read-only file), as the shell's copy does.
+// source's permissions and times and replaces a regular file or a symbolic
+// link itself (not what it points to) at the path, read-only or not, as the
+// shell's copy does. A folder, device, FIFO or socket at the path is refused
+// as above.
 int writeCopyAtomically(const std::string& path, const std::function<void(FileSink&)>& produce,
                         const CopiedAttributes& source);
+
+// Why a write failed, as a Japanese sentence for a message that names the
+// file.
+std::string writeFailureReason(int code);
 
 }  // namespace rendo

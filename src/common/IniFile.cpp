@@ -1,6 +1,7 @@
 #include "common/IniFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -179,6 +180,9 @@ std::optional<std::int32_t> parseInteger(std::string_view text)
 
 std::string systemMessage(int error)
 {
+    if (error == kNotARegularFile) {
+        return writeFailureReason(error);
+    }
     return std::generic_category().message(error);
 }
 
@@ -186,10 +190,20 @@ enum class ReadOutcome { Read, Missing, Failed };
 
 ReadOutcome readWholeFile(const std::string& fileName, std::string& bytes, int& error)
 {
-    FileDescriptor fd(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
+    // Not blocking, so that a FIFO at the path cannot hold the program up.
+    FileDescriptor fd(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) {
         error = errno;
         return (error == ENOENT || error == ENOTDIR) ? ReadOutcome::Missing : ReadOutcome::Failed;
+    }
+    struct stat status {};
+    if (::fstat(fd.get(), &status) != 0) {
+        error = errno;
+        return ReadOutcome::Failed;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        error = S_ISDIR(status.st_mode) ? EISDIR : kNotARegularFile;
+        return ReadOutcome::Failed;
     }
     char buffer[65536];
     for (;;) {
@@ -211,7 +225,7 @@ ReadOutcome readWholeFile(const std::string& fileName, std::string& bytes, int& 
 bool saveAtomically(const std::string& fileName, std::string_view bytes, std::string& error)
 {
     if (int code = writeFileAtomically(fileName, bytes); code != 0) {
-        error = "INIファイルを保存できません: " + fileName + ": " + systemMessage(code);
+        error = "INIファイルを保存できません: " + fileName + ": " + writeFailureReason(code);
         return false;
     }
     return true;

@@ -180,4 +180,27 @@ std::string asciiLower(std::string_view text)
     return result;
 }
 
+std::string escapeControls(std::string_view text)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    const auto escaped = [](std::string_view prefix, unsigned char byte) {
+        return std::string(prefix) + hex[byte >> 4] + hex[byte & 0x0F];
+    };
+    std::string result;
+    result.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if ((byte < 0x20 && byte != '\t' && byte != '\n') || byte == 0x7F) {
+            result += escaped("\\x", byte);
+        } else if (byte == 0xC2 && i + 1 < text.size() &&
+                   static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            result += escaped("\\u00", static_cast<unsigned char>(text[++i]));
+        } else {
+            result += text[i];
+        }
+    }
+    return result;
+}
+
 }  // namespace rendo

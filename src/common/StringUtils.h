@@ -39,4 +39,10 @@ std::vector<std::string> splitDelimitedText(std::string_view text, char delimite
 std::string asciiUpper(std::string_view text);
 std::string asciiLower(std::string_view text);
 
+// A UTF-8 text as a terminal may show it: every control character that could
+// move the cursor or start an escape sequence (C0 other than tab and line
+// feed, DEL, and the C1 range U+0080-U+009F) is written as "\xHH" (C0, DEL)
+// or "\u00HH" (C1) in capital hexadecimal; everything else stays.
+std::string escapeControls(std::string_view text);
+
 }  // namespace rendo

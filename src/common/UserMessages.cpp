@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdio>
 
+#include "common/StringUtils.h"
+
 namespace rendo {
 namespace {
 
@@ -72,7 +74,8 @@ std::string StandardErrorMessages::terminalText(std::string_view text)
             result.push_back(text[i]);
         }
     }
-    return result;
+    // Names from files and databases reach the terminal in messages too.
+    return escapeControls(result);
 }
 
 MessageResult StandardErrorMessages::show(MessageKind kind, std::string_view text,

@@ -53,7 +53,8 @@ class StandardErrorMessages final : public UserMessages {
 public:
     MessageResult show(MessageKind kind, std::string_view text, MessageButtons buttons,
                        std::string_view caption) override;
-    // The text as a terminal shows it: "\r" (and "\r\n") become "\n".
+    // The text as a terminal shows it: "\r" (and "\r\n") become "\n", other
+    // control characters are escaped (escapeControls).
     static std::string terminalText(std::string_view text);
 };
 

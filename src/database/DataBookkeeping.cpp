@@ -1,10 +1,13 @@
 #include "database/DataBookkeeping.h"
 
+#include <optional>
 #include <string>
 
 #include "common/ApplicationState.h"
 #include "common/IniFile.h"
+#include "common/UserMessages.h"
 #include "database/DataListBookkeeping.h"
+#include "database/DataUse.h"
 #include "database/TDM.h"
 #include "database/TDataInfomation.h"
 
@@ -29,30 +32,54 @@ bool freshRecord(TDataInfomation& information, const std::string& folder,
     return true;
 }
 
-void recordOpen(TDM& module, const std::string& folder)
+// Without the mark another computer could open the data set at the same
+// time: a mark that cannot be written refuses the connection.
+bool recordOpen(TDM& module, const std::string& folder)
 {
     const TSystemDef& state = ApplicationState();
+    if (state.ServerMode != ServerModeKind::StandAlone) {
+        return true;
+    }
+    const DataUseGuard guard(folder);
     TDataInfomation information(module);
     TDataInfomationRec record;
     if (!freshRecord(information, folder, record)) {
-        return;
+        return true;
     }
     record.Status = DataStatusInUse;
     record.OpCode = state.OperatorCode;
     record.OpName = state.OperatorName;
-    if (state.ServerMode == ServerModeKind::StandAlone) {
-        information.WriteDataInfoFile(folder, {}, record);
+    std::string failure;
+    if (!information.WriteDataInfoFile(folder, {}, record, &failure)) {
+        showMessage(MessageKind::Warning,
+                    "データの使用中の記録を書き込めませんでした。\r" + failure +
+                        "\r他のコンピュータから同じデータが開かれるおそれがあるため、"
+                        "データに接続しません。");
+        return false;
     }
+    return true;
 }
 
 void recordClose(TDM& module, const std::string& folder, bool recordClose, bool updateList)
 {
-    const bool standAlone = ApplicationState().ServerMode == ServerModeKind::StandAlone;
+    const TSystemDef& state = ApplicationState();
+    const bool standAlone = state.ServerMode == ServerModeKind::StandAlone;
+    // The marks are a stand-alone folder's; a server's folder is not here.
+    std::optional<DataUseGuard> guard;
+    bool ownUse = false;
+    if (standAlone) {
+        guard.emplace(folder);
+        // Only the use this operator recorded is released: a mark that another
+        // program wrote in the meantime (its use, a damage found, a clearing
+        // in the detail box) is not this close's to undo.
+        const TDataInfomationRec use = recordedUse(folder);
+        ownUse = use.Status == DataStatusInUse && use.OpCode == state.OperatorCode;
+    }
     TDataInfomation information(module);
     // A data set whose facts cannot be read is free all the same once it is
     // closed; the facts written at connect stay.
     const auto freeOnly = [&] {
-        if (recordClose && standAlone) {
+        if (recordClose && standAlone && ownUse) {
             information.SetStatus(folder, DataStatusFree);
         }
     };
@@ -68,7 +95,7 @@ void recordClose(TDM& module, const std::string& folder, bool recordClose, bool 
     }
     record.Status = DataStatusFree;
     if (recordClose && standAlone) {
-        information.WriteDataInfoFile(folder, {}, record);
+        information.WriteDataInfoFile(folder, ownUse ? std::string_view() : "DATAINFO", record);
     }
     if (updateList) {
         updateDataListOnClose(module, folder, record);

@@ -1,6 +1,7 @@
 #include "database/ErrorReporter.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <utility>
@@ -77,12 +78,17 @@ std::string withLineBreaks(std::string_view text, std::string_view lineBreak)
     return result;
 }
 
-// The log keeps every error: appended, never rewritten.
+// The log keeps every error: appended, never rewritten. Only to a regular
+// file, and without waiting for a reader when a FIFO stands at the path.
 void appendToFile(const std::string& path, const std::string& bytes)
 {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+        return;
+    }
     const FileDescriptor file(
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
-    if (file.isOpen()) {
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0666));
+    if (file.isOpen() && ::fstat(file.get(), &status) == 0 && S_ISREG(status.st_mode)) {
         (void)writeAll(file.get(), bytes);
     }
 }

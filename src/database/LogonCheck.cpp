@@ -162,10 +162,19 @@ LogonResult runLogon(TDM& module, std::int32_t number, std::string_view password
     } catch (const fb::DatabaseError&) {
         // An older system database without the column: not an administrator.
     }
+    auto& attachment = query->prepare("SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
+    std::int64_t attachmentId = 0;
+    {
+        auto cursor = attachment.openCursor();
+        if (cursor.fetch()) {
+            attachmentId = cursor.getInt64(0U).value_or(0);
+        }
+    }
     operatorScope.commit();
     WriteIniValue(state.AppIniFile, "APPLICATION", "CONNECT", false,
                   static_cast<std::int32_t>(kind));
     result.outcome = LogonOutcome::Success;
+    result.attachmentId = attachmentId;
     return result;
 }
 

@@ -55,6 +55,9 @@ struct LogonResult {
     LogonOutcome outcome = LogonOutcome::Failed;
     std::int32_t errorCode = 0;
     std::string errorMessage;
+    // On success, the system database attachment the logon record names:
+    // the close removes the record only while it still names this one.
+    std::int64_t attachmentId = 0;
 };
 
 // The logon check: reads the settings section of the connection kind

@@ -357,11 +357,15 @@ bool fnPutSysDef(TDM& module)
             update.setInt32("OPCODE", ApplicationState().OperatorCode);
             update.execute();
         });
-        return true;
     } catch (const fb::DatabaseError& error) {
         ReportDbError(error, "TDM.fnPutSysDef", "", false);
+        return false;
     }
-    return false;
+    // The data place is no SYSDEF column: the load reads it from the
+    // operator's registry, so it is kept there.
+    return PutSysReg(
+        module, "サーバのデータの場所", regtype::kInteger,
+        RegistryValue(std::in_place_type<std::int32_t>, ApplicationState().ServerDataPlace));
 }
 
 bool GetSysIni(TDM& module, TSysIniRec& record)
@@ -411,15 +415,17 @@ bool SetSysIni(TDM& module, const TSysIniRec& record)
     return false;
 }
 
-bool DeleteLogonInfo(TDM& module)
+bool DeleteLogonInfo(TDM& module, std::int64_t attachmentId)
 {
     try {
         auto query = module.CreateAccQuery("ACCDEF", false);
         // Another run of the operator on this computer may be writing the
         // record at this moment.
         fb::retryWriteConflicts(query->transaction(), [&] {
-            auto& remove = query->prepare("DELETE FROM LOGONUSERLIST WHERE OPCODE=:OPCODE");
+            auto& remove = query->prepare(
+                "DELETE FROM LOGONUSERLIST WHERE OPCODE=:OPCODE AND ATTACHMENTID=:ATTACHMENTID");
             remove.setInt32("OPCODE", ApplicationState().OperatorCode);
+            remove.setInt64("ATTACHMENTID", attachmentId);
             remove.execute();
         });
         return true;

@@ -69,7 +69,8 @@ struct TSysIniRec {
 // of the operator is writing at the same moment are waited for briefly.
 bool fnGetSysDef(TDM& module);
 // Writes sysDefSettings() (with DataDir and SharedServerPath of
-// ApplicationState) back to the operator's SYSDEF row.
+// ApplicationState) back to the operator's SYSDEF row, and ServerDataPlace
+// to the operator's registry value that fnGetSysDef reads it from.
 bool fnPutSysDef(TDM& module);
 
 // Reads row record.REC; true when it exists. Failures are reported.
@@ -77,9 +78,12 @@ bool GetSysIni(TDM& module, TSysIniRec& record);
 // Inserts or updates row record.REC. Failures are reported.
 bool SetSysIni(TDM& module, const TSysIniRec& record);
 
-// Removes the logon record of OperatorCode. Failures are reported
+// Removes the logon record of OperatorCode while it names attachmentId,
+// the attachment of the logon that made it (LogonResult): a record that
+// another program of the operator holds, or that names no attachment, is
+// not this logon's to remove. Failures are reported
 // ("ログイン情報の削除に失敗しました。") and answer false.
-bool DeleteLogonInfo(TDM& module);
+bool DeleteLogonInfo(TDM& module, std::int64_t attachmentId);
 
 // Remembered screen values per operator and style name (STYLECOLOR): the
 // text of a style, "" when there is none; and writing colours and text.

@@ -197,10 +197,15 @@ bool TDM::fnAccDatConnected(const std::string& host, const std::string& folder, 
         return false;
     }
     // The database attached; a failure of the use recording is reported but
-    // is no sign of damage and does not undo the connection.
+    // is no sign of damage. Only a mark that could not be written undoes the
+    // connection.
     if (recordOpen && m_bookkeeping.recordOpen) {
         try {
-            m_bookkeeping.recordOpen(*this, dataFolder);
+            if (!m_bookkeeping.recordOpen(*this, dataFolder)) {
+                closeQuietly(m_dat);
+                m_dat.options.reset();
+                return false;
+            }
         } catch (const fb::DatabaseError& error) {
             ReportDbError(error, "TDM.fnAccDatConnected", kDatConnectMessage, false);
         } catch (const std::exception& error) {

@@ -41,8 +41,9 @@ public:
     // data set, and rewriting its data information and data list row when it
     // is closed. Empty slots are skipped.
     struct DataBookkeeping {
-        // After a successful attach when the open is to be recorded.
-        std::function<void(TDM& module, const std::string& folder)> recordOpen;
+        // After a successful attach when the open is to be recorded; false
+        // (after telling why) gives the connection up.
+        std::function<bool(TDM& module, const std::string& folder)> recordOpen;
         // Before the connection closes, when recordClose or updateList is set.
         std::function<void(TDM& module, const std::string& folder, bool recordClose,
                            bool updateList)>

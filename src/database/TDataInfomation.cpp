@@ -36,6 +36,8 @@ namespace {
 
 constexpr std::int32_t kDeadlock = 335544569;
 
+constexpr std::string_view kUnwrittenMessage = "データ情報ファイルを書き込めませんでした。\r";
+
 constexpr std::string_view kStatusSection = "DATASTS";
 constexpr std::string_view kInfoSection = "DATAINFO";
 constexpr std::string_view kBasicGroup = "基本設定";
@@ -158,6 +160,21 @@ void writeInfoSection(IniFile& file, const TDataInfomationRec& record)
     file.writeString(kInfoSection, "VERSION2", record.VerText);
     file.writeInteger(kInfoSection, "GASSANKBN", record.GassanKbn);
     file.writeInteger(kInfoSection, "USEMYNUMBER", record.UseMyNumber);
+}
+
+// Saves the information file; a failure is described in failure, or shown
+// when nobody asked for it.
+bool saved(IniFile& file, std::string* failure)
+{
+    if (file.flush()) {
+        return true;
+    }
+    if (failure != nullptr) {
+        *failure = file.errorString();
+    } else {
+        showMessage(MessageKind::Warning, std::string(kUnwrittenMessage) + file.errorString());
+    }
+    return false;
 }
 
 void readInformationFile(const std::string& fileName, TDataInfomationRec& record)
@@ -536,21 +553,22 @@ bool TDataInfomation::ReadDataInfo(const std::string& folder, TDataInfomationRec
     return ReadIniFile(ApplicationState().HostName, folder, record);
 }
 
-void TDataInfomation::SetStatus(const std::string& folder, std::int32_t status)
+bool TDataInfomation::SetStatus(const std::string& folder, std::int32_t status,
+                                std::string* failure)
 {
-    writeStatusOf(folder, "", status);
+    return writeStatusOf(folder, "", status, failure);
 }
 
-void TDataInfomation::SetShareStatus(const std::string& folder, std::int32_t status)
+bool TDataInfomation::SetShareStatus(const std::string& folder, std::int32_t status)
 {
-    writeStatusOf(folder, "SHARE_", status);
+    return writeStatusOf(folder, "SHARE_", status, nullptr);
 }
 
-void TDataInfomation::writeStatusOf(const std::string& folder, std::string_view prefix,
-                                    std::int32_t status)
+bool TDataInfomation::writeStatusOf(const std::string& folder, std::string_view prefix,
+                                    std::int32_t status, std::string* failure)
 {
     if (ServerMode != ServerModeKind::StandAlone || folder.empty()) {
-        return;
+        return true;
     }
     const std::string key(prefix);
     const TSystemDef& state = ApplicationState();
@@ -559,19 +577,19 @@ void TDataInfomation::writeStatusOf(const std::string& folder, std::string_view 
     file.writeInteger(kStatusSection, key + "STATUS", status);
     file.writeInteger(kStatusSection, key + "OPCODE", free ? 0 : state.OperatorCode);
     file.writeString(kStatusSection, key + "OPERATOR", free ? "" : state.OperatorName);
-    file.flush();
+    return saved(file, failure);
 }
 
-void TDataInfomation::WriteDataInfoFile(const std::string& folder, std::string_view section,
-                                        const TDataInfomationRec& record)
+bool TDataInfomation::WriteDataInfoFile(const std::string& folder, std::string_view section,
+                                        const TDataInfomationRec& record, std::string* failure)
 {
     if (ServerMode != ServerModeKind::StandAlone || folder.empty()) {
-        return;
+        return true;
     }
     const bool status = section.empty() || sameName(section, kStatusSection);
     const bool info = section.empty() || sameName(section, kInfoSection);
     if (!status && !info) {
-        return;
+        return true;
     }
     IniFile file(infoFileOf(folder));
     if (status) {
@@ -580,17 +598,22 @@ void TDataInfomation::WriteDataInfoFile(const std::string& folder, std::string_v
     if (info) {
         writeInfoSection(file, record);
     }
-    file.flush();
+    return saved(file, failure);
 }
 
-void TDataInfomation::WriteIniValue(const std::string& folder, std::string_view section,
+bool TDataInfomation::WriteIniValue(const std::string& folder, std::string_view section,
                                     std::int32_t kind, std::string_view value, std::string_view key)
 {
     if (ServerMode != ServerModeKind::StandAlone || folder.empty()) {
-        return;
+        return true;
     }
     const IniValue written = kind == 0 ? IniValue(numberOf(value)) : IniValue(std::string(value));
-    rendo::WriteIniValue(infoFileOf(folder), section, key, false, written);
+    std::string failure;
+    if (!rendo::WriteIniValue(infoFileOf(folder), section, key, false, written, &failure)) {
+        showMessage(MessageKind::Warning, std::string(kUnwrittenMessage) + failure);
+        return false;
+    }
+    return true;
 }
 
 void TDataInfomation::RefreshInfoFile(const std::string& folder, std::string_view section)

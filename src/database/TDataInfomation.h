@@ -104,13 +104,16 @@ public:
     bool ReadIniFile(const std::string& host, const std::string& folder,
                      TDataInfomationRec& record);
     bool ReadDataInfo(const std::string& folder, TDataInfomationRec& record);
-    void SetStatus(const std::string& folder, std::int32_t status);
-    void SetShareStatus(const std::string& folder, std::int32_t status);
+    // The writers of the information file answer false when it could not be
+    // saved. Then failure, when given, says why (naming the file); without
+    // it a warning says so, so that a lost mark is never silent.
+    bool SetStatus(const std::string& folder, std::int32_t status, std::string* failure = nullptr);
+    bool SetShareStatus(const std::string& folder, std::int32_t status);
     // section "DATASTS", "DATAINFO" or empty for both.
-    void WriteDataInfoFile(const std::string& folder, std::string_view section,
-                           const TDataInfomationRec& record);
+    bool WriteDataInfoFile(const std::string& folder, std::string_view section,
+                           const TDataInfomationRec& record, std::string* failure = nullptr);
     // kind 0 integer, 1 text.
-    void WriteIniValue(const std::string& folder, std::string_view section, std::int32_t kind,
+    bool WriteIniValue(const std::string& folder, std::string_view section, std::int32_t kind,
                        std::string_view value, std::string_view key);
     void RefreshInfoFile(const std::string& folder, std::string_view section);
     void UpdateDataInfomation(const std::string& host, const std::string& folder,
@@ -125,7 +128,8 @@ public:
 private:
     // STATUS or SHARE_STATUS (prefix "SHARE_") with the operator, who is
     // cleared for 1.
-    void writeStatusOf(const std::string& folder, std::string_view prefix, std::int32_t status);
+    bool writeStatusOf(const std::string& folder, std::string_view prefix, std::int32_t status,
+                       std::string* failure);
 
     TDM& m_module;
     TSeihinVersionList m_versions;

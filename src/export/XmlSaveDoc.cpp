@@ -2,14 +2,12 @@
 
 #include <libxml/tree.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <limits>
 #include <optional>
-#include <system_error>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -181,29 +179,6 @@ private:
     std::string m_converted;
     std::string_view m_bytes;
 };
-
-std::string saveFailureCause(int error)
-{
-    switch (error) {
-        case ENOENT:
-        case ENOTDIR:
-            return "保存先のフォルダがありません。";
-        case EACCES:
-        case EPERM:
-        case EROFS:
-            return "保存先に書き込む権限がありません。";
-        case ENOSPC:
-        case EDQUOT:
-        case EFBIG:
-            return "ディスクの空き容量が不足しています。";
-        case EISDIR:
-            return "同じ名前のフォルダがあります。";
-        case ENAMETOOLONG:
-            return "ファイル名が長すぎます。";
-        default:
-            return "書き込みに失敗しました。(" + std::generic_category().message(error) + ")";
-    }
-}
 
 struct StringHash {
     using is_transparent = void;
@@ -656,7 +631,7 @@ void TXmlSaveDoc::SaveToFile(const std::string& path) const
     const int error =
         writeFileAtomically(path, [&](FileSink& sink) { m_document->write(sink, declaration); });
     if (error != 0) {
-        throw XmlSaveError(what + saveFailureCause(error));
+        throw XmlSaveError(what + writeFailureReason(error));
     }
 }
 

@@ -25,6 +25,9 @@ namespace fs = std::filesystem;
 
 std::string systemReason(int code)
 {
+    if (code == kNotARegularFile) {
+        return writeFailureReason(code);
+    }
     return std::system_category().message(code);
 }
 

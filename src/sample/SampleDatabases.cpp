@@ -13,6 +13,7 @@
 #include "database/firebird/TransactionScope.h"
 #include "platform/Paths.h"
 #include "sample/SampleError.h"
+#include "sample/SchemaTemplates.h"
 #include "sample/SqlScript.h"
 
 namespace rendo::sample {
@@ -30,22 +31,44 @@ fb::AttachOptions creationOptions()
     return options;
 }
 
-// Creates the file, runs fill on it and detaches; on any failure the file is
-// dropped (or removed) so that no half-made database stays.
+// Creates the file with the schema scripts (names in the script folder, run
+// in order, or a copy of their template), runs fill on it and detaches; on
+// any failure the file is dropped (or removed) so that no half-made database
+// stays.
 template <typename Fill>
-void buildDatabase(const std::string& file, const char* what, Fill&& fill)
+void buildDatabase(const std::string& file, const char* what, const SampleResources& resources,
+                   const std::vector<std::string>& scripts, Fill&& fill)
 {
     std::error_code error;
     if (std::filesystem::exists(file, error)) {
         throw SampleError(std::string(what) + " " + file + " は既にあります。");
     }
+    const auto schema = schemaTemplate(resources.scriptFolder, scripts);
+    const bool copied = schema && std::filesystem::copy_file(*schema, file, error);
     fb::Attachment database;
     try {
-        database.create(file, creationOptions());
+        if (copied) {
+            database.attach(file, creationOptions());
+        } else {
+            database.create(file, creationOptions());
+        }
     } catch (const fb::DatabaseError& e) {
+        if (copied) {
+            std::filesystem::remove(file, error);
+        }
         throw SampleError(std::string(what) + " " + file + " を作成できませんでした。", e.what());
     }
     try {
+        if (!copied) {
+            for (const std::string& script : scripts) {
+                runSqlScriptFile(database, platform::joinPath(resources.scriptFolder, script));
+            }
+            if (schema) {
+                database.detach();
+                keepSchemaTemplate(file, *schema);
+                database.attach(file, creationOptions());
+            }
+        }
         fill(database);
         database.detach();
     } catch (...) {
@@ -59,11 +82,6 @@ void buildDatabase(const std::string& file, const char* what, Fill&& fill)
         std::filesystem::remove(file, error);
         throw;
     }
-}
-
-void runScript(fb::Attachment& database, const SampleResources& resources, const char* name)
-{
-    runSqlScriptFile(database, platform::joinPath(resources.scriptFolder, name));
 }
 
 [[noreturn]] void failed(const char* what, const fb::DatabaseError& e)
@@ -456,27 +474,32 @@ std::string dataVersionLabel(const DataVersion& version)
     return std::to_string(version.major + 8) + "版";
 }
 
+void createSchemaDatabase(const std::string& file, const SampleResources& resources,
+                          const std::vector<std::string>& scripts)
+{
+    buildDatabase(file, "データベース", resources, scripts, [](fb::Attachment&) {});
+}
+
 void createSystemDatabase(const std::string& file, const SampleResources& resources,
                           const std::vector<SampleDataListRow>& dataList,
                           const std::vector<SampleFreeArea>& freeAreas)
 {
-    buildDatabase(file, "システムデータベース", [&](fb::Attachment& database) {
-        runScript(database, resources, "system.sql");
-        runScript(database, resources, "system-base.sql");
-        runScript(database, resources, "udr/procedures.sql");
-        try {
-            fb::Transaction transaction(database);
-            fb::TransactionScope scope(transaction);
-            insertOperators(transaction);
-            insertRightsSetting(transaction);
-            insertDataList(transaction, dataList);
-            insertFreeAreas(transaction, freeAreas);
-            insertOffice(transaction);
-            scope.commit();
-        } catch (const fb::DatabaseError& e) {
-            failed("オペレータとデータリストを書き込めませんでした。", e);
-        }
-    });
+    buildDatabase(file, "システムデータベース", resources,
+                  {"system.sql", "system-base.sql", "udr/procedures.sql"},
+                  [&](fb::Attachment& database) {
+                      try {
+                          fb::Transaction transaction(database);
+                          fb::TransactionScope scope(transaction);
+                          insertOperators(transaction);
+                          insertRightsSetting(transaction);
+                          insertDataList(transaction, dataList);
+                          insertFreeAreas(transaction, freeAreas);
+                          insertOffice(transaction);
+                          scope.commit();
+                      } catch (const fb::DatabaseError& e) {
+                          failed("オペレータとデータリストを書き込めませんでした。", e);
+                      }
+                  });
 }
 
 DataVersion createCompanyDatabase(const std::string& file, const SampleResources& resources,
@@ -484,33 +507,32 @@ DataVersion createCompanyDatabase(const std::string& file, const SampleResources
                                   const std::vector<SampleAsset>& assets)
 {
     DataVersion version;
-    buildDatabase(file, "会社データベース", [&](fb::Attachment& database) {
-        runScript(database, resources, "company.sql");
-        runScript(database, resources, "company-base.sql");
-        if (company != nullptr) {
-            try {
-                fb::Transaction transaction(database);
-                fb::TransactionScope scope(transaction);
-                updateCompanySettings(transaction, *company);
-                if (company->ACCVERSION) {
-                    updateVersion(transaction, *company->ACCVERSION);
-                }
-                insertBranches(transaction, *company);
-                insertLicenses(transaction, *company);
-                const auto codes = ensureAccounts(transaction, *company);
-                insertRegistryValues(transaction, *company);
-                insertAssets(transaction, codes, assets);
-                scope.commit();
-            } catch (const fb::DatabaseError& e) {
-                failed("会社データと減価償却資産を書き込めませんでした。", e);
-            }
-        }
-        try {
-            version = readVersion(database);
-        } catch (const fb::DatabaseError& e) {
-            failed("データのバージョンを読めませんでした。", e);
-        }
-    });
+    buildDatabase(file, "会社データベース", resources, {"company.sql", "company-base.sql"},
+                  [&](fb::Attachment& database) {
+                      if (company != nullptr) {
+                          try {
+                              fb::Transaction transaction(database);
+                              fb::TransactionScope scope(transaction);
+                              updateCompanySettings(transaction, *company);
+                              if (company->ACCVERSION) {
+                                  updateVersion(transaction, *company->ACCVERSION);
+                              }
+                              insertBranches(transaction, *company);
+                              insertLicenses(transaction, *company);
+                              const auto codes = ensureAccounts(transaction, *company);
+                              insertRegistryValues(transaction, *company);
+                              insertAssets(transaction, codes, assets);
+                              scope.commit();
+                          } catch (const fb::DatabaseError& e) {
+                              failed("会社データと減価償却資産を書き込めませんでした。", e);
+                          }
+                      }
+                      try {
+                          version = readVersion(database);
+                      } catch (const fb::DatabaseError& e) {
+                          failed("データのバージョンを読めませんでした。", e);
+                      }
+                  });
     return version;
 }
 

@@ -42,6 +42,12 @@ void createSystemDatabase(const std::string& file, const SampleResources& resour
                           const std::vector<SampleDataListRow>& dataList,
                           const std::vector<SampleFreeArea>& freeAreas = {});
 
+// A database made by the schema scripts alone (file names in the script
+// folder, run in order), as the two kinds below start. The file must not
+// exist; on failure it is removed again. Throws SampleError.
+void createSchemaDatabase(const std::string& file, const SampleResources& resources,
+                          const std::vector<std::string>& scripts);
+
 // A company database from company.sql and company-base.sql. With a company,
 // its settings, accounts, branches, operator licenses and data version
 // replace the base ones and the assets fill the register (one transaction,

@@ -1,13 +1,19 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -249,6 +255,132 @@ TEST(AtomicFileTest, AFileWithoutWriteBitsIsRefusedWhoeverRuns)
         EXPECT_EQ(status.st_mode & 07777, c.mode);
         EXPECT_EQ(entriesOf(folder.path()), std::set<std::string>{"out.xml"});
     }
+}
+
+// What stands at a path: its kind and identity, and where a link points.
+struct Node {
+    bool exists = false;
+    mode_t kind = 0;
+    ino_t inode = 0;
+    std::string linkTarget;
+
+    friend bool operator==(const Node&, const Node&) = default;
+};
+
+Node nodeAt(const std::string& path)
+{
+    Node node;
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) {
+        return node;
+    }
+    node = {true, static_cast<mode_t>(status.st_mode & S_IFMT), status.st_ino, {}};
+    if (S_ISLNK(status.st_mode)) {
+        node.linkTarget = std::filesystem::read_symlink(path).string();
+    }
+    return node;
+}
+
+bool makeSocket(const std::string& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (fd < 0 || path.size() >= sizeof address.sun_path) {
+        return false;
+    }
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound;
+}
+
+// A character device like /dev/null of our own; without the right to make
+// one, a link to /dev/null itself, which only root could harm, and then
+// nothing.
+bool makeNullDevice(const std::string& path)
+{
+    if (::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+        return true;
+    }
+    return ::geteuid() != 0 && ::symlink("/dev/null", path.c_str()) == 0;
+}
+
+// Only a regular file is replaced, or a new one made. A folder, device, FIFO
+// or socket at the path, also behind a symbolic link, is refused and stays
+// what it was: a rename would have put a plain file in its place. A copy
+// replaces a link itself, never what it points to.
+TEST(AtomicFileTest, OnlyARegularFileIsReplaced)
+{
+    struct {
+        const char* what;
+        std::function<bool(const std::string& path)> make;
+        int written;
+        int copied;
+    } cases[] = {
+        {"regular file",
+         [](const std::string& path) { return ::close(::creat(path.c_str(), 0644)) == 0; }, 0, 0},
+        {"no file yet", [](const std::string&) { return true; }, 0, 0},
+        {"folder", [](const std::string& path) { return ::mkdir(path.c_str(), 0755) == 0; }, EISDIR,
+         EISDIR},
+        {"FIFO", [](const std::string& path) { return ::mkfifo(path.c_str(), 0644) == 0; },
+         kNotARegularFile, kNotARegularFile},
+        {"socket", makeSocket, kNotARegularFile, kNotARegularFile},
+        {"character device", makeNullDevice, kNotARegularFile, kNotARegularFile},
+        {"link to a FIFO",
+         [](const std::string& path) {
+             return ::mkfifo((path + ".target").c_str(), 0644) == 0 &&
+                    ::symlink((path + ".target").c_str(), path.c_str()) == 0;
+         },
+         kNotARegularFile, 0},
+        {"link to a folder",
+         [](const std::string& path) {
+             return ::mkdir((path + ".target").c_str(), 0755) == 0 &&
+                    ::symlink((path + ".target").c_str(), path.c_str()) == 0;
+         },
+         EISDIR, 0},
+    };
+    const CopiedAttributes attributes{0644, {0, 0}, {0, 0}};
+    for (const auto& c : cases) {
+        for (const bool copy : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (copy ? ", copy" : ", write"));
+            test::TemporaryFolder folder;
+            const std::string path = folder / "out.xml";
+            ASSERT_TRUE(c.make(path)) << std::strerror(errno);
+            const auto before = entriesOf(folder.path());
+            const Node node = nodeAt(path);
+            const Node reached = nodeAt(path + ".target");
+
+            const auto produce = [](FileSink& sink) { sink.append("new"); };
+            const int code = copy ? writeCopyAtomically(path, produce, attributes)
+                                  : writeFileAtomically(path, produce);
+            const int expected = copy ? c.copied : c.written;
+            EXPECT_EQ(code, expected);
+            EXPECT_EQ(entriesOf(folder.path()).size(), std::max<std::size_t>(before.size(), 1));
+            EXPECT_EQ(nodeAt(path + ".target"), reached);
+            if (expected == 0) {
+                EXPECT_TRUE(S_ISREG(nodeAt(path).kind));
+                EXPECT_EQ(test::fileText(path), "new");
+            } else {
+                EXPECT_EQ(nodeAt(path), node);
+                EXPECT_EQ(writeFailureReason(code).empty(), false);
+            }
+        }
+    }
+    // The system's own device is what it was.
+    struct stat null {};
+    ASSERT_EQ(::stat("/dev/null", &null), 0);
+    EXPECT_TRUE(S_ISCHR(null.st_mode));
+}
+
+// A folder without any write bit takes no new file, not even from root.
+TEST(AtomicFileTest, AFolderWithoutWriteBitsTakesNoFile)
+{
+    test::TemporaryFolder folder;
+    const std::string inner = folder / "readonly";
+    ASSERT_EQ(::mkdir(inner.c_str(), 0555), 0);
+    EXPECT_EQ(writeFileAtomically(inner + "/out.xml", std::string_view("new")), EACCES);
+    EXPECT_TRUE(entriesOf(inner).empty());
 }
 
 // A stop asked for while a large file is written ends the save at the next

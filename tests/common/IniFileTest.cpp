@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -425,7 +426,8 @@ TEST_F(IniDiskTest, FailedSaveLeavesEverythingAsItWas)
              ::chmod((m_folder / "ro").c_str(), 0555);
              return file;
          },
-         true},
+         // Nobody writes a folder without any write bit, root neither.
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -480,6 +482,31 @@ TEST_F(IniDiskTest, AFileThatCannotBeReadIsNeverReplaced)
     EXPECT_FALSE(ini.flush());
     EXPECT_TRUE(std::filesystem::is_directory(path));
     EXPECT_EQ(fileBytes(m_folder / "app.ini/inside"), "keep");
+}
+
+// A FIFO where the file should be is not waited on (the reading runs in a
+// child that an alarm would end): it cannot be read as a file, and a save
+// leaves it a FIFO.
+TEST_F(IniDiskTest, AFifoIsNeitherWaitedOnNorReplaced)
+{
+    const std::string path = m_folder / "app.ini";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(60);
+        IniFile ini(path);
+        ini.writeString("S", "K", "v");
+        const bool refused =
+            ini.hasReadError() && !ini.flush() && ini.errorString().find(path) != std::string::npos;
+        ::_exit(refused ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    struct stat node {};
+    ASSERT_EQ(::lstat(path.c_str(), &node), 0);
+    EXPECT_TRUE(S_ISFIFO(node.st_mode));
 }
 
 TEST_F(IniDiskTest, AFileWithoutNameCannotBeSaved)

@@ -16,6 +16,10 @@ TEST(UserMessagesTest, TerminalTextTurnsCarriageReturnsIntoLines)
         {"上\r下", "上\n下"},
         {"上\r\r下\r", "上\n\n下\n"},
         {"上\r\n下", "上\n下"},
+        // A name that carries escape sequences cannot drive the terminal.
+        {"名前\x1b]0;題\x07\t\xc2\x9b"
+         "2J\x7f",
+         "名前\\x1B]0;題\\x07\t\\u009B2J\\x7F"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(StandardErrorMessages::terminalText(c.text), c.expected) << c.text;

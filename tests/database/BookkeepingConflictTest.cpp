@@ -53,12 +53,12 @@ TEST_F(BookkeepingConflictTest, AHeldRowIsWaitedForThenReported)
         {"LogonRecordAtClose",
          [this] {
              runOnSystem(
-                 "INSERT INTO LOGONUSERLIST (OPCODE, GROUPID, OPERATORCODE, PCNAME) VALUES "
-                 "(100000010, 10000, 10, 'PC-01')");
+                 "INSERT INTO LOGONUSERLIST (OPCODE, GROUPID, OPERATORCODE, PCNAME, "
+                 "ATTACHMENTID) VALUES (100000010, 10000, 10, 'PC-01', 77)");
          },
          systemFile,
          "UPDATE LOGONUSERLIST SET LOGONTIME = CURRENT_TIMESTAMP WHERE OPCODE = 100000010",
-         [] { return DeleteLogonInfo(DM()); }, "ログイン情報の削除に失敗しました。"},
+         [] { return DeleteLogonInfo(DM(), 77); }, "ログイン情報の削除に失敗しました。"},
         {"CompanyRegistryAtConnect", [] {}, companyFile,
          "UPDATE ACCREG SET ATEXT = '1' WHERE ACODE = '一括税抜処理'",
          [] {
@@ -72,7 +72,8 @@ TEST_F(BookkeepingConflictTest, AHeldRowIsWaitedForThenReported)
         std::chrono::milliseconds holdFor;
         bool succeeds;
     };
-    const Hold holds[] = {{"ReleasedSoon", 200ms, true}, {"HeldBeyondTheBound", 3500ms, false}};
+    const Hold holds[] = {{"ReleasedSoon", 200ms, true},
+                          {"HeldBeyondTheBound", test::kHeldBeyondTheConflictBound, false}};
 
     for (const Operation& operation : operations) {
         for (const Hold& hold : holds) {

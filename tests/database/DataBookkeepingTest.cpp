@@ -116,6 +116,36 @@ INSTANTIATE_TEST_SUITE_P(
         RecordingCase{"ServerMode", ServerModeKind::Client, true, true, false, 0, 0}),
     test::ParamName());
 
+// A close releases only the use its own connect recorded: a mark another
+// program wrote meanwhile stays, and only the facts are brought up to date.
+TEST_F(DataBookkeepingTest, CloseLeavesAMarkItDidNotWrite)
+{
+    struct Case {
+        const char* name;
+        const char* marks;
+        int status;
+        int opCode;
+    };
+    const Case cases[] = {
+        {"AnotherOperatorsUse", "STATUS=2\r\nOPCODE=100000005\r\nOPERATOR=鈴木\r\n", 2, 100000005},
+        {"DamageFound", "STATUS=10\r\n", 10, 0},
+        {"LockedByAnOperator", "STATUS=3\r\nOPCODE=100000005\r\n", 3, 100000005},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(DM().fnAccDatConnected("", folder(), true));
+        ASSERT_EQ(information().readInteger("DATASTS", "STATUS", 0), 2);
+        test::writeFile(informationFile(), cp932::fromUtf8("[DATASTS]\r\n" + std::string(c.marks) +
+                                                           "[DATAINFO]\r\nSHOUGOU=古い\r\n"));
+        ASSERT_TRUE(DM().AccDatDisconnect(folder(), true, false));
+        const IniFile file = information();
+        EXPECT_EQ(file.readInteger("DATASTS", "STATUS", 0), c.status);
+        EXPECT_EQ(file.readInteger("DATASTS", "OPCODE", 0), c.opCode);
+        EXPECT_EQ(file.readString("DATAINFO", "SHOUGOU"), "株式会社見本商事");
+    }
+    EXPECT_TRUE(messages.shown().empty());
+}
+
 // A data set whose facts cannot be read at close is free all the same; the
 // facts written at connect stay, and the failure goes to the log.
 TEST_F(DataBookkeepingTest, CloseFreesTheDataSetWhenItsFactsCannotBeRead)

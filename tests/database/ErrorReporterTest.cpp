@@ -1,11 +1,16 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "common/ApplicationState.h"
 #include "common/Cp932.h"
+#include "common/FileDescriptor.h"
 #include "database/ErrorReporter.h"
 #include "database/TDM.h"
 #include "database/firebird/DatabaseError.h"
@@ -97,6 +102,33 @@ TEST_F(ErrorReporterTest, ALogThatCannotBeWrittenDoesNotStopTheMessage)
     ApplicationState().LogDir.clear();
     ReportDbError(ioError(), "TDM.Test", "メッセージ", false);
     EXPECT_EQ(messages.shown().size(), 2U);
+}
+
+// Log files replaced by FIFOs (each with a reader, so that an open for
+// writing would not even wait): nothing goes into them, they stay FIFOs, and
+// the error is shown.
+TEST_F(ErrorReporterTest, LogPathsThatAreNoFilesAreLeftAlone)
+{
+    std::vector<FileDescriptor> readers;
+    for (const char* extension : {".log", ".txt"}) {
+        const std::string path = logFile(extension);
+        std::filesystem::remove(path);
+        ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+        readers.emplace_back(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        ASSERT_TRUE(readers.back().isOpen());
+    }
+    ReportDbError(ioError(), "TDM.Test", "メッセージ", false);
+    EXPECT_EQ(messages.shown().size(), 1U);
+    for (const char* extension : {".log", ".txt"}) {
+        SCOPED_TRACE(extension);
+        struct stat status {};
+        ASSERT_EQ(::lstat(logFile(extension).c_str(), &status), 0);
+        EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    }
+    for (const FileDescriptor& reader : readers) {
+        char byte = 0;
+        EXPECT_LE(::read(reader.get(), &byte, 1), 0);
+    }
 }
 
 TEST_F(ErrorReporterTest, NetworkErrorIsOnlyLogged)

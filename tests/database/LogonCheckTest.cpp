@@ -209,8 +209,9 @@ TEST_F(LogonCheckTest, LogonRecordsTheOperatorAndRefusesASecondOne)
     EXPECT_EQ(systemValue("SELECT OPCODE || ' ' || PCNAME FROM LOGONUSERLIST"), "100000010 PC-01");
 
     // The same computer again (a session that ended without logging off).
-    EXPECT_EQ(checkLogon(DM(), ConnectionKind::StandAlone, "10", "admin").outcome,
-              LogonOutcome::Success);
+    const LogonResult again = checkLogon(DM(), ConnectionKind::StandAlone, "10", "admin");
+    EXPECT_EQ(again.outcome, LogonOutcome::Success);
+    EXPECT_NE(again.attachmentId, 0);
 
     // Another computer while this module's logon is attached.
     state.PcName = "PC-02";
@@ -226,9 +227,48 @@ TEST_F(LogonCheckTest, LogonRecordsTheOperatorAndRefusesASecondOne)
     }
 
     state.OperatorCode = 100000010;
-    ASSERT_TRUE(DeleteLogonInfo(DM()));
+    ASSERT_TRUE(DeleteLogonInfo(DM(), again.attachmentId));
     EXPECT_EQ(checkLogon(DM(), ConnectionKind::StandAlone, "10", "admin").outcome,
               LogonOutcome::Success);
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+// Two programs of one operator on one computer (the wizard and a headless
+// run): the second logs on beside the first's record without taking it
+// over, and each close removes only its own record, so that the operator
+// stays logged on for other computers while the first one runs.
+TEST_F(LogonCheckTest, ASecondProgramOfTheComputerLeavesTheFirstsRecord)
+{
+    if (!inChildWithPlugin()) {
+        return;
+    }
+    createSystemWithPlugin();
+    writeLocalSettings();
+    TSystemDef& state = ApplicationState();
+    const std::string holder = "SELECT COUNT(*) FROM LOGONUSERLIST WHERE ATTACHMENTID = ";
+
+    TDM& wizard = DM();
+    const LogonResult first = checkLogon(wizard, ConnectionKind::StandAlone, "10", "admin");
+    ASSERT_EQ(first.outcome, LogonOutcome::Success);
+    {
+        TDM headless;
+        const LogonResult second = checkLogon(headless, ConnectionKind::StandAlone, "10", "admin");
+        ASSERT_EQ(second.outcome, LogonOutcome::Success);
+        EXPECT_NE(second.attachmentId, first.attachmentId);
+        EXPECT_EQ(systemValue(holder + std::to_string(first.attachmentId)), "1");
+        ASSERT_TRUE(DeleteLogonInfo(headless, second.attachmentId));
+    }
+    EXPECT_EQ(systemValue(holder + std::to_string(first.attachmentId)), "1");
+
+    state.PcName = "PC-02";
+    {
+        TDM otherComputer;
+        EXPECT_EQ(checkLogon(otherComputer, ConnectionKind::StandAlone, "10", "admin").outcome,
+                  LogonOutcome::Refused);
+    }
+    state.OperatorCode = 100000010;
+    ASSERT_TRUE(DeleteLogonInfo(wizard, first.attachmentId));
+    EXPECT_EQ(systemValue("SELECT COUNT(*) FROM LOGONUSERLIST"), "0");
     EXPECT_TRUE(messages.shown().empty());
 }
 
@@ -318,7 +358,7 @@ TEST_F(LogonCheckTest, ALogonRecordHeldByAnotherRunIsWaitedFor)
     };
     const Case cases[] = {
         {"ReleasedSoon", std::chrono::milliseconds(200), LogonOutcome::Success},
-        {"HeldLongerThanALogonWaits", std::chrono::milliseconds(4000), LogonOutcome::Busy},
+        {"HeldLongerThanALogonWaits", test::kHeldBeyondTheConflictBound, LogonOutcome::Busy},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

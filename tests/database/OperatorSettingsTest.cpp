@@ -80,6 +80,23 @@ TEST_F(OperatorSettingsTest, StoredRowFillsTheStateAndRepairsGradients)
     EXPECT_EQ(systemValue("SELECT DataDir || '|' || FontSize FROM SYSDEF"), "/srv/データ/2|12");
 }
 
+// The data place chosen in the data selection is the one the next start
+// lists: saved with the operator's settings where their load reads it.
+TEST_F(OperatorSettingsTest, TheServerDataPlaceOutlivesTheRun)
+{
+    ASSERT_TRUE(fnGetSysDef(DM()));
+    EXPECT_EQ(ApplicationState().ServerDataPlace, 0);
+    for (const std::int32_t place : {4, 0}) {
+        SCOPED_TRACE(place);
+        ApplicationState().ServerDataPlace = place;
+        ASSERT_TRUE(fnPutSysDef(DM()));
+        ApplicationState().ServerDataPlace = -1;
+        ASSERT_TRUE(fnGetSysDef(DM()));
+        EXPECT_EQ(ApplicationState().ServerDataPlace, place);
+    }
+    EXPECT_TRUE(messages.shown().empty());
+}
+
 TEST_F(OperatorSettingsTest, FailureIsReportedAndRolledBack)
 {
     runOnSystem("DROP TABLE SYSTEMINI");
@@ -158,16 +175,36 @@ TEST_F(OperatorSettingsTest, StyleIsInsertedThenUpdated)
     EXPECT_EQ(systemValue("SELECT COUNT(*) || ' ' || MAX(NETCOLOR2) FROM STYLECOLOR"), "1 8");
 }
 
-TEST_F(OperatorSettingsTest, DeleteLogonInfoRemovesOnlyTheOperatorsRecord)
+// The close removes the record its own logon made: not another operator's,
+// not one that another program of the operator holds (another attachment),
+// not one written without an attachment.
+TEST_F(OperatorSettingsTest, DeleteLogonInfoRemovesOnlyItsOwnLogonsRecord)
 {
-    runOnSystem(
-        "INSERT INTO LOGONUSERLIST (OPCODE, GROUPID, OPERATORCODE) VALUES (100000010, "
-        "10000, 10)");
-    runOnSystem(
-        "INSERT INTO LOGONUSERLIST (OPCODE, GROUPID, OPERATORCODE) VALUES (100000011, "
-        "10000, 11)");
-    ASSERT_TRUE(DeleteLogonInfo(DM()));
-    EXPECT_EQ(systemValue("SELECT LIST(OPCODE) FROM LOGONUSERLIST"), "100000011");
+    struct Case {
+        const char* name;
+        const char* attachment;
+        const char* left;
+    };
+    const Case cases[] = {
+        {"ItsOwn", "77", "100000011"},
+        {"AnotherProgramsOfTheOperator", "78", "100000010,100000011"},
+        {"WithoutAttachment", "NULL", "100000010,100000011"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        runOnSystem("DELETE FROM LOGONUSERLIST");
+        runOnSystem(
+            "INSERT INTO LOGONUSERLIST (OPCODE, GROUPID, OPERATORCODE, ATTACHMENTID) VALUES "
+            "(100000010, 10000, 10, " +
+            std::string(c.attachment) + ")");
+        runOnSystem(
+            "INSERT INTO LOGONUSERLIST (OPCODE, GROUPID, OPERATORCODE, ATTACHMENTID) VALUES "
+            "(100000011, 10000, 11, 77)");
+        ASSERT_TRUE(DeleteLogonInfo(DM(), 77));
+        EXPECT_EQ(systemValue("SELECT LIST(OPCODE) FROM (SELECT OPCODE FROM LOGONUSERLIST ORDER "
+                              "BY OPCODE)"),
+                  c.left);
+    }
 }
 
 TEST_F(OperatorSettingsTest, EraTableFromGengoOrBuiltIn)

@@ -269,6 +269,7 @@ TEST_F(TDMTest, BookkeepingRunsAroundTheCompanyConnection)
     module.bookkeeping().recordOpen = [&](TDM& m, const std::string& folder) {
         EXPECT_TRUE(m.IBDatabaseDAT().isConnected());
         calls.push_back("open " + folder);
+        return true;
     };
     module.bookkeeping().recordClose = [&](TDM& m, const std::string& folder, bool recordClose,
                                            bool updateList) {
@@ -315,7 +316,7 @@ TEST_F(TDMTest, FailedUseRecordingKeepsTheConnectionAndChecksNothing)
         return 0;
     };
     ApplicationState().DataCheckSetting = 1;
-    module.bookkeeping().recordOpen = [](TDM&, const std::string&) {
+    module.bookkeeping().recordOpen = [](TDM&, const std::string&) -> bool {
         throw fb::DatabaseError("lock conflict", -913, "40001", {335544345});
     };
     EXPECT_TRUE(module.fnAccDatConnected("", "", true));

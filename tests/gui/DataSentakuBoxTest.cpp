@@ -22,6 +22,7 @@
 #include "platform/Paths.h"
 #include "selection/gui/SentakuTableModel.h"
 #include "selection/gui/TDataSentakuBox.h"
+#include "selection/gui/TDataSyosaiInfoBox.h"
 #include "shell/core/ApplicationStartUp.h"
 #include "shell/core/ProcessHook.h"
 #include "shell/core/Session.h"
@@ -269,6 +270,46 @@ TEST_F(DataSentakuBoxTest, ABusyDataSetShowsTheStateBoxAndTheDialogStays)
     EXPECT_EQ(caption, QStringLiteral("選択データの状態"));
     EXPECT_TRUE(mainText.startsWith(QStringLiteral("このデータは、使用中のため処理が行えません。")))
         << mainText.toStdString();
+}
+
+// Folders tell letter case apart: "情報" shows what the data set's own
+// folder holds, and names the folder as it is.
+TEST_F(DataSentakuBoxTest, TheDetailBoxShowsTheDataSetOfAFolderInLowerCase)
+{
+    const std::string folder = s_site->layout().dataFolder(2);
+    ASSERT_NE(folder.find_first_of("abcdefghijklmnopqrstuvwxyz"), std::string::npos);
+    logOn("10");
+    m_major = QString::number(test::queryNumber(s_site->layout().systemDatabase,
+                                                "SELECT VER_MAJOR FROM DATALIST WHERE REC = 2"));
+    ApplicationState().DataDir = folder;
+    DetailContents seen;
+    QString folderHint;
+    bool boxShown = false;
+    open([&](TDataSentakuBox& box) {
+        std::function<void()> look;
+        int attempts = 0;
+        look = [&] {
+            auto* detail = qobject_cast<TDataSyosaiInfoBox*>(QApplication::activeModalWidget());
+            if (detail == nullptr || !detail->isVisible()) {
+                if (++attempts < 500) {
+                    QTimer::singleShot(10, look);
+                }
+                return;
+            }
+            boxShown = true;
+            seen = detail->contents();
+            folderHint = detail->findChild<QLabel*>(QStringLiteral("lblDataFolder"))->toolTip();
+            detail->done(2);
+        };
+        QTimer::singleShot(0, look);
+        QTest::mouseClick(box.btnDataInfo(), Qt::LeftButton);
+    });
+    ASSERT_TRUE(boxShown);
+    EXPECT_NE(seen.companyName, kNotSet);
+    EXPECT_NE(seen.code, kNotSet);
+    EXPECT_NE(seen.entries, kNotSet);
+    EXPECT_TRUE(folderHint.startsWith(QString::fromStdString(folder + "|")))
+        << folderHint.toStdString();
 }
 
 // Pictures of the window in both kinds of installation into

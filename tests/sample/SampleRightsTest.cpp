@@ -85,8 +85,8 @@ TEST_F(SampleRightsTest, EachOperatorMayUseTheDataSetsOfItsRights)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(checkLogon(DM(), ConnectionKind::StandAlone, c.code, c.password).outcome,
-                  LogonOutcome::Success);
+        const LogonResult logon = checkLogon(DM(), ConnectionKind::StandAlone, c.code, c.password);
+        ASSERT_EQ(logon.outcome, LogonOutcome::Success);
         ASSERT_TRUE(fnGetSysDef(DM()));
         EXPECT_EQ(ApplicationState().OperatorCode, 10000 * 10000 + std::stoi(c.code));
         EXPECT_EQ(ApplicationState().AllDataPermitted, 0);
@@ -94,7 +94,7 @@ TEST_F(SampleRightsTest, EachOperatorMayUseTheDataSetsOfItsRights)
         ASSERT_TRUE(DM().fnAccDatConnected("", layout().dataFolder(c.dataSet), false));
         EXPECT_EQ(HasDataRights(DM()), c.dataRights);
         DM().AccDatDisconnect(layout().dataFolder(c.dataSet), false, false);
-        ASSERT_TRUE(DeleteLogonInfo(DM()));
+        ASSERT_TRUE(DeleteLogonInfo(DM(), logon.attachmentId));
     }
     EXPECT_EQ(ApplicationState().OperatorName, "一般 太郎");
     EXPECT_TRUE(messages.shown().empty());

@@ -10,10 +10,12 @@
 #include "common/ApplicationProfile.h"
 #include "common/ApplicationState.h"
 #include "common/IniFile.h"
+#include "common/StringUtils.h"
 #include "database/OperatorSettings.h"
 #include "database/TDM.h"
 #include "database/TDataInfomation.h"
 #include "selection/core/DataSentaku.h"
+#include "selection/core/DetailDataSource.h"
 #include "shell/core/DataCheck.h"
 #include "support/ModuleTestSupport.h"
 #include "support/ScopedEnvironment.h"
@@ -263,6 +265,27 @@ TEST_F(DataSentakuSiteTest, TheFolderOfTheCurrentDataIsFoundInAnyLetterCase)
     DataSentaku selection(DM());
     ASSERT_TRUE(selection.prepare());
     EXPECT_EQ(selection.rowOfDataDir(), rowOfRec(selection, 4));
+}
+
+// Folders tell letter case apart: the detail box must read the data set's
+// folder as the list holds it, and finds its company there.
+TEST_F(DataSentakuSiteTest, TheDetailBoxGetsTheFolderInItsOwnCase)
+{
+    DataSentaku selection(DM());
+    ASSERT_TRUE(selection.prepare());
+    DatabaseDetailSource source(DM());
+    for (const std::int32_t rec : {1, 3}) {
+        const int row = rowOfRec(selection, rec);
+        ASSERT_GE(row, 0);
+        const DetailBoxInput input = selection.detailInputOf(row);
+        const std::string folder = s_site->layout().dataFolder(rec);
+        ASSERT_NE(folder, asciiUpper(folder)) << "a folder with lower-case letters";
+        EXPECT_EQ(input.dataPath, folder);
+        EXPECT_EQ(input.entText, selection.recordOf(row).ENTTEXT);
+        TDataInfomationRec status;
+        ASSERT_TRUE(source.readStatus(input.dataPath, status)) << input.dataPath;
+        EXPECT_EQ(status.Shougou, selection.recordOf(row).SHOUGOU);
+    }
 }
 
 TEST_F(DataSentakuSiteTest, RefreshingARowWhoseDatabaseIsGoneEmptiesIt)

@@ -8,11 +8,17 @@
 
 #include "common/ApplicationProfile.h"
 #include "common/ApplicationState.h"
+#include "database/OperatorSettings.h"
 #include "database/TDM.h"
 #include "database/TDataInfomation.h"
+#include "database/firebird/Cursor.h"
+#include "database/firebird/Statement.h"
+#include "database/firebird/TransactionScope.h"
+#include "selection/core/DataSentaku.h"
 #include "selection/core/DetailDataSource.h"
 #include "selection/core/DetailInformation.h"
 #include "selection/core/DetailRebuild.h"
+#include "support/ClientSampleSite.h"
 #include "support/DatabaseTestSupport.h"
 #include "support/ModuleTestSupport.h"
 #include "support/ParamName.h"
@@ -175,6 +181,86 @@ TEST_F(DetailRebuildTest, ANamedServerRebuildsOverTcp)
     EXPECT_EQ(test::readFile(database()), bytes);
     expectNoLeftovers();
     fs::remove_all(folder);
+}
+
+// The data list rows whose lock column is set: (REC, DATALOCK).
+std::vector<std::pair<std::int32_t, std::int32_t>> lockedRows(TDM& module)
+{
+    std::vector<std::pair<std::int32_t, std::int32_t>> rows;
+    fb::TransactionScope scope(module.IBTransactionDEF());
+    fb::Statement statement(module.IBTransactionDEF(),
+                            "SELECT REC, DATALOCK FROM DATALIST WHERE DATALOCK <> 0 ORDER BY REC");
+    fb::Cursor cursor = statement.openCursor();
+    while (cursor.fetch()) {
+        rows.emplace_back(cursor.getInt32("REC").value_or(0),
+                          cursor.getInt32("DATALOCK").value_or(0));
+    }
+    cursor.close();
+    scope.commit();
+    return rows;
+}
+
+// Looks at the data list's locks when the rebuild sets the status, which it
+// does while the database has just been restored and the lock still holds.
+class LockWatcher final : public DetailDataSource {
+public:
+    explicit LockWatcher(TDM& module) : m_module(module) {}
+    bool readStatus(const std::string&, TDataInfomationRec&) override { return true; }
+    std::string statusName(std::int32_t) override { return "－"; }
+    void setStatus(const std::string&, std::int32_t) override { locks = lockedRows(m_module); }
+    std::vector<std::pair<std::int32_t, std::int32_t>> locks;
+
+private:
+    TDM& m_module;
+};
+
+// A client of a database server: the rebuild locks the data set's own row
+// of the data list, so that no other computer opens it meanwhile.
+class DetailRebuildServerTest : public test::ModuleTest {};
+
+TEST_F(DetailRebuildServerTest, TheDataSetsOwnRowIsLockedWhileItIsRestored)
+{
+    test::ClientSampleSite site(test::SampleServer::Shared, 3, 1);
+    if (!site.ok()) {
+        GTEST_SKIP() << site.skipReason();
+    }
+    FillDefaultProfile(ApplicationProfile());
+    TSystemDef& state = ApplicationState();
+    state.ServerMode = ServerModeKind::Client;
+    state.HostName = site.host();
+    state.DbUser = "SYSDBA";
+    state.DbPassword = "masterkey";
+    state.SystemDir = site.layout().systemDir;
+    state.DataRoot = site.layout().dataRoot;
+    state.WorkDir = (site.workFolder() / "temp").string();
+    fs::create_directories(state.WorkDir);
+    state.GroupId = 10000;
+    state.OperatorCode = 100000020;
+    ASSERT_TRUE(DM().fnAccDefConnected("", ConnectFailure::Report));
+    ASSERT_TRUE(fnGetSysDef(DM()));
+
+    DataSentaku selection(DM());
+    selection.setParams({"SyoriType=3"});
+    ASSERT_TRUE(selection.prepare());
+    int row = -1;
+    for (std::size_t r = 0; r < selection.rows().size(); ++r) {
+        if (selection.recordOf(static_cast<int>(r)).REC == 2) {
+            row = static_cast<int>(r);
+        }
+    }
+    ASSERT_GE(row, 0);
+    const DetailBoxInput input = selection.detailInputOf(row);
+    ASSERT_TRUE(lockedRows(DM()).empty());
+
+    LockWatcher source(DM());
+    messages.answer(MessageResult::Ok);
+    EXPECT_TRUE(rebuildDatabase(DM(), source, input, DataStatusFree, RebuildHooks{}));
+    using Locks = std::vector<std::pair<std::int32_t, std::int32_t>>;
+    EXPECT_EQ(source.locks, (Locks{{2, 20}}));
+    EXPECT_TRUE(lockedRows(DM()).empty());
+    ASSERT_EQ(messages.shown().size(), 2u);
+    EXPECT_EQ(messages.shown()[1].text, "データの再構築は適正に行われました。");
+    freeDM();
 }
 
 TEST(RebuildFiles, WorkingCopyAndBackupByMode)

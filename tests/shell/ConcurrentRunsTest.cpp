@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/IniFile.h"
 #include "sample/SampleLayout.h"
 #include "support/DatabaseTestSupport.h"
 #include "support/ShellTestSupport.h"
@@ -34,6 +37,7 @@ TEST(ConcurrentRunsTest, RunsOfOneOperatorAtOnceSucceedOrAreRefused)
     const std::string refusals[] = {
         "指定したユーザーは既にシステムへログインしているため、ログインできませんでした。",
         "このオペレータのログイン情報を他の処理が使用中のため、ログインできませんでした。",
+        "このデータは、使用中のため処理が行えません。",
     };
 
     constexpr int kRounds = 3;
@@ -66,13 +70,16 @@ TEST(ConcurrentRunsTest, RunsOfOneOperatorAtOnceSucceedOrAreRefused)
                 continue;
             }
             EXPECT_EQ(result.status, 2) << result.err;
-            const bool refused =
-                contains(result.err, refusals[0]) || contains(result.err, refusals[1]);
+            const bool refused = std::any_of(
+                std::begin(refusals), std::end(refusals),
+                [&](const std::string& refusal) { return contains(result.err, refusal); });
             EXPECT_TRUE(refused) << result.err;
         }
     }
     EXPECT_EQ(test::queryNumber(site.layout().systemDatabase, "SELECT COUNT(*) FROM LOGONUSERLIST"),
               0);
+    // Whoever got the data set released it.
+    EXPECT_EQ(IniFile(site.layout().dataInfoFile(1)).readInteger("DATASTS", "STATUS", 0), 1);
 }
 
 }  // namespace

@@ -51,10 +51,11 @@ protected:
 std::unique_ptr<rendo::test::TemporaryFolder> DataBookkeepingRunTest::s_folder;
 std::unique_ptr<test::SampleSite> DataBookkeepingRunTest::s_site;
 
-// A file left by a crash (in use by operator 5, an old name) is rewritten
-// from the company database at connect and freed at close, also when the
-// operator turns out to have no right to the data set; the mark of a data
-// set taken out to a shared server stays.
+// A file with stale facts (an old name, an operator's leftover) is
+// rewritten from the company database at connect and freed at close, also
+// when the operator turns out to have no right to the data set; the mark of
+// a data set taken out to a shared server stays. (A file that records a use
+// refuses the run: SharedUseTest.)
 TEST_P(DataBookkeepingRunTest, TheInformationFileIsRewrittenAndFreed)
 {
     const RunCase& c = GetParam();
@@ -63,7 +64,7 @@ TEST_P(DataBookkeepingRunTest, TheInformationFileIsRewrittenAndFreed)
     const fs::path password = work / "password";
     test::writeFile(password, std::string(c.password) + "\n");
     const std::string information = s_site->layout().dataFolder(c.dataSet) + "/ndacc.ini";
-    test::writeFile(information, cp932::fromUtf8("[DATASTS]\r\nSTATUS=2\r\nOPCODE=100000005\r\n"
+    test::writeFile(information, cp932::fromUtf8("[DATASTS]\r\nSTATUS=1\r\nOPCODE=100000005\r\n"
                                                  "OPERATOR=鈴木\r\nSHARE_STATUS=2\r\n"
                                                  "[DATAINFO]\r\nSHOUGOU=古い名前\r\n"));
 

@@ -100,6 +100,7 @@ protected:
         // The use of each data set as the module records it.
         DM().bookkeeping().recordOpen = [this](TDM&, const std::string& folder) {
             m_recorded.push_back("open " + folder);
+            return true;
         };
         DM().bookkeeping().recordClose = [this](TDM&, const std::string& folder, bool recordClose,
                                                 bool) {

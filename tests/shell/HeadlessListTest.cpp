@@ -134,6 +134,25 @@ TEST(DataListingTest, WritesTabSeparatedLinesUnderAHeader)
               "\tC4\t分散\t13\tp\t使用中\t/d/4/1\n");
 }
 
+// Names come from the data list, which anyone may write: a control
+// character is shown, not obeyed by the terminal.
+TEST(DataListingTest, ControlCharactersAreShownEscaped)
+{
+    DataListingLine hostile{"1",
+                            "C\x07",
+                            "名前\x1b[2J\x1b]0;題\x07",
+                            "1",
+                            "～",
+                            "－",
+                            "/data/\xc2\x9b"
+                            "1m"};
+    std::ostringstream out;
+    writeDataListing({hostile}, out);
+    EXPECT_EQ(out.str(),
+              "No\tコード\tデータ名\t会計年度\t会計期間\t状態\tデータフォルダ\n"
+              "1\tC\\x07\t名前\\x1B[2J\\x1B]0;題\\x07\t1\t～\t－\t/data/\\u009B1m\n");
+}
+
 std::vector<std::vector<std::string>> tableOf(const std::string& text)
 {
     std::vector<std::vector<std::string>> rows;
@@ -220,6 +239,35 @@ TEST(HeadlessListTest, ListsTheDataSetsTheSelectionOffersWithTheirStatus)
     const test::ProgramRun exported = test::runExportProgram(work, site.environment(), arguments);
     EXPECT_EQ(exported.status, 0) << exported.err;
     EXPECT_TRUE(fs::is_regular_file(work / "child.xml"));
+}
+
+// A data set whose folder is gone is listed as the data selection would
+// find it, without data; the run names the folder and does not pass for a
+// clean one. A name with an escape sequence reaches the terminal escaped.
+TEST(HeadlessListTest, AMissingFolderFailsTheRunAndNamesAreEscaped)
+{
+    test::TemporaryFolder folder;
+    const test::SampleSite site(folder.path() / "site", 2, 1);
+    const auto& layout = site.layout();
+    test::runSql(layout.systemDatabase,
+                 "UPDATE DATALIST SET ENTTEXT='株式会社' || ASCII_CHAR(27) || '[2J' WHERE REC=1");
+    fs::remove_all(layout.dataFolder(2));
+    const fs::path work = folder.path() / "work";
+    test::writeFile(work / "admin.pw", "admin\n");
+    const test::ProgramRun listed = test::runExportProgram(
+        work, site.environment(),
+        {"--list", "--operator", "10", "--password-file", (work / "admin.pw").string()});
+
+    EXPECT_EQ(listed.status, 2) << listed.err;
+    EXPECT_EQ(listed.err,
+              "[警告]\nこのフォルダには財務データがありません。\n" + layout.dataFolder(2) + "\n");
+    const auto table = tableOf(listed.out);
+    ASSERT_EQ(table.size(), 3u) << listed.out;
+    EXPECT_EQ(table[1][2], "株式会社\\x1B[2J");
+    EXPECT_EQ(table[1][5], "－");
+    EXPECT_EQ(table[2][5], "－");
+    EXPECT_EQ(table[2][6], layout.dataFolder(2));
+    EXPECT_EQ(listed.out.find('\x1b'), std::string::npos);
 }
 
 TEST(HeadlessListTest, ARefusedLogonListsNothing)

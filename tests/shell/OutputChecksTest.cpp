@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <ostream>
@@ -17,7 +18,8 @@ namespace fs = std::filesystem;
 struct OutputCheckCase {
     std::string name;
     // "{tmp}" stands for a private folder holding the documents folder
-    // "docs", a folder "real" and a link "toRoot" to "/".
+    // "docs", a folder "real", a link "toRoot" to "/", a FIFO "pipe" and a
+    // link "toPipe" to it.
     std::string exportFile;
     OutputProblem problem;
     std::string path;
@@ -40,6 +42,8 @@ protected:
         fs::create_directories(m_folder.path() / "docs");
         fs::create_directories(m_folder.path() / "real");
         fs::create_directory_symlink("/", m_folder.path() / "toRoot");
+        ASSERT_EQ(::mkfifo((m_folder.path() / "pipe").c_str(), 0644), 0);
+        fs::create_symlink(m_folder.path() / "pipe", m_folder.path() / "toPipe");
     }
 
     rendo::test::TemporaryFolder m_folder;
@@ -82,7 +86,12 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCheckCase{"ThroughALinkToTheRoot", "{tmp}/toRoot/escape.xml",
                         OutputProblem::DirectlyInRoot, "/escape.xml"},
         OutputCheckCase{"IntoAFolderBelowTheLinkedRoot", "{tmp}/toRoot/usr/x.xml",
-                        OutputProblem::None, "/usr/x.xml"}),
+                        OutputProblem::None, "/usr/x.xml"},
+        // The file would take the place of what stands there.
+        OutputCheckCase{"AFolder", "{tmp}/real", OutputProblem::NotAFile, "{tmp}/real"},
+        OutputCheckCase{"AFifo", "{tmp}/pipe", OutputProblem::NotAFile, "{tmp}/pipe"},
+        OutputCheckCase{"ALinkToAFifo", "{tmp}/toPipe", OutputProblem::NotAFile, "{tmp}/toPipe"},
+        OutputCheckCase{"TheNullDevice", "/dev/null", OutputProblem::NotAFile, "/dev/null"}),
     test::ParamName());
 
 }  // namespace

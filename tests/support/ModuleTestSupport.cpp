@@ -8,6 +8,7 @@
 #include "database/DataCheckHook.h"
 #include "database/ErrorReporter.h"
 #include "database/TDM.h"
+#include "database/firebird/ConflictRetry.h"
 
 namespace rendo::test {
 
@@ -30,6 +31,7 @@ void ModuleTest::SetUp()
     DataCheckHook() = nullptr;
     setTerminateApplication([this] { ++terminateRequests; });
     setErrorLogClock(fixedTime);
+    fb::setDefaultConflictRetry(fb::ConflictRetry{kTestConflictBound});
 }
 
 void ModuleTest::TearDown()
@@ -38,6 +40,7 @@ void ModuleTest::TearDown()
     DataCheckHook() = nullptr;
     setTerminateApplication({});
     setErrorLogClock({});
+    fb::setDefaultConflictRetry(fb::ConflictRetry{});
     resetFatalDbErrorForTesting();
     ApplicationState() = TSystemDef{};
     m_databases.clear();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -14,11 +15,17 @@
 
 namespace rendo::test {
 
+// How long a bookkeeping write waits for a row another run holds, in module
+// tests: shorter than the program's, so that a row held beyond it (for
+// kHeldBeyondTheConflictBound) costs a test little time.
+inline constexpr std::chrono::milliseconds kTestConflictBound{1000};
+inline constexpr std::chrono::milliseconds kHeldBeyondTheConflictBound{2000};
+
 // A clean process state for the database module and the error reporter:
 // ApplicationState with the embedded engine's trusted user and a log folder
 // of the test's own, no module, no data check, no fatal error, a fixed log
-// clock, messages recorded. Databases made with database() outlive the module,
-// so that they can be dropped once it has let them go.
+// clock, messages recorded, the bookkeeping writes' wait kTestConflictBound. Databases made with
+// database() outlive the module, so that they can be dropped once it has let them go.
 class ModuleTest : public ::testing::Test {
 protected:
     // The clock of the log lines: 2024-04-01 09:05:03.

@@ -11,7 +11,6 @@
 #include "database/firebird/TransactionScope.h"
 #include "sample/SampleDatabases.h"
 #include "sample/SampleResources.h"
-#include "sample/SqlScript.h"
 
 namespace rendo::test {
 namespace {
@@ -62,14 +61,8 @@ void SettingsTest::connectSystem()
     const auto resources = sample::locateSampleResources();
     const std::string folder = ApplicationState().SystemDir;
     std::filesystem::create_directories(folder);
-    {
-        fb::Attachment attachment;
-        attachment.create(folder + "/" + std::string(kSystemDatabaseFile),
-                          fb::test::embeddedOptions());
-        sample::runSqlScriptFile(attachment, resources.scriptFolder + "/system.sql");
-        sample::runSqlScriptFile(attachment, resources.scriptFolder + "/system-base.sql");
-        attachment.detach();
-    }
+    sample::createSchemaDatabase(folder + "/" + std::string(kSystemDatabaseFile), resources,
+                                 {"system.sql", "system-base.sql"});
     ASSERT_TRUE(DM().fnAccDefConnected("", ConnectFailure::Report));
 }
 

@@ -42,6 +42,53 @@ std::string environmentName(const char* entry)
     return equals == nullptr ? std::string(entry) : std::string(entry, equals);
 }
 
+// rendo-export's command line and environment, made before fork: the child
+// only changes folder, sets up its descriptors and runs the program.
+class ProgramCommand {
+public:
+    ProgramCommand(const std::vector<std::pair<std::string, std::string>>& environment,
+                   const std::vector<std::string>& arguments)
+    {
+        m_arguments.emplace_back(RENDO_EXPORT_PROGRAM);
+        m_arguments.insert(m_arguments.end(), arguments.begin(), arguments.end());
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            const std::string name = environmentName(*entry);
+            const bool replaced = std::any_of(environment.begin(), environment.end(),
+                                              [&](const auto& pair) { return pair.first == name; });
+            if (name != "RENDO_PASSWORD" && !replaced) {
+                m_environment.emplace_back(*entry);
+            }
+        }
+        for (const auto& [name, value] : environment) {
+            m_environment.push_back(name + "=" + value);
+        }
+        m_argv = pointers(m_arguments);
+        m_envp = pointers(m_environment);
+    }
+
+    [[noreturn]] void execute()
+    {
+        execve(m_argv[0], m_argv.data(), m_envp.data());
+        _exit(127);
+    }
+
+private:
+    static std::vector<char*> pointers(std::vector<std::string>& texts)
+    {
+        std::vector<char*> list;
+        for (std::string& text : texts) {
+            list.push_back(text.data());
+        }
+        list.push_back(nullptr);
+        return list;
+    }
+
+    std::vector<std::string> m_arguments;
+    std::vector<std::string> m_environment;
+    std::vector<char*> m_argv;
+    std::vector<char*> m_envp;
+};
+
 }  // namespace
 
 SampleSite::SampleSite(const std::filesystem::path& folder, int dataSets, int assets)
@@ -146,32 +193,7 @@ ProgramRun runExportProgramAndSignal(
     const std::vector<std::pair<std::string, std::string>>& environment,
     const std::vector<std::string>& arguments, const std::string& marker, int signalNumber)
 {
-    // Everything the child needs is made before fork: it only changes folder,
-    // sets up its descriptors and runs the program.
-    std::vector<std::string> argumentTexts{RENDO_EXPORT_PROGRAM};
-    argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
-    std::vector<std::string> environmentTexts;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string name = environmentName(*entry);
-        const bool replaced = std::any_of(environment.begin(), environment.end(),
-                                          [&](const auto& pair) { return pair.first == name; });
-        if (name != "RENDO_PASSWORD" && !replaced) {
-            environmentTexts.emplace_back(*entry);
-        }
-    }
-    for (const auto& [name, value] : environment) {
-        environmentTexts.push_back(name + "=" + value);
-    }
-    const auto pointers = [](std::vector<std::string>& texts) {
-        std::vector<char*> list;
-        for (std::string& text : texts) {
-            list.push_back(text.data());
-        }
-        list.push_back(nullptr);
-        return list;
-    };
-    std::vector<char*> argv = pointers(argumentTexts);
-    std::vector<char*> envp = pointers(environmentTexts);
+    ProgramCommand command(environment, arguments);
     const std::string folderText = folder.string();
     const auto errFile = folder / ".stderr";
 
@@ -188,8 +210,7 @@ ProgramRun runExportProgramAndSignal(
             dup2(errors, 2) < 0) {
             _exit(127);
         }
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
+        command.execute();
     }
     close(output[1]);
     close(errors);
@@ -222,6 +243,109 @@ ProgramRun runExportProgramAndSignal(
     run.err = readFile(errFile);
     std::filesystem::remove(errFile);
     return run;
+}
+
+HeldExportRun::HeldExportRun(const std::filesystem::path& folder,
+                             const std::vector<std::pair<std::string, std::string>>& environment,
+                             const std::vector<std::string>& arguments)
+    : m_outFile(folder / ".held-stdout")
+{
+    ProgramCommand command(environment, arguments);
+    const std::string folderText = folder.string();
+    int errors[2];
+    if (pipe2(errors, O_CLOEXEC) != 0) {
+        return;
+    }
+    // The smallest pipe, filled to the brim without blocking; the run's
+    // writes then wait until finish() reads.
+    fcntl(errors[1], F_SETPIPE_SZ, 4096);
+    fcntl(errors[1], F_SETFL, O_NONBLOCK);
+    const std::string block(4096, '.');
+    for (std::size_t chunk = block.size(); chunk > 0;) {
+        const ssize_t written = write(errors[1], block.data(), chunk);
+        if (written > 0) {
+            m_filler += static_cast<std::size_t>(written);
+        } else if (chunk > 1) {
+            chunk = 1;
+        } else {
+            break;
+        }
+    }
+    fcntl(errors[1], F_SETFL, 0);
+    const int output = open(m_outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int input = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (chdir(folderText.c_str()) != 0 || dup2(input, 0) < 0 || dup2(output, 1) < 0 ||
+            dup2(errors[1], 2) < 0) {
+            _exit(127);
+        }
+        command.execute();
+    }
+    close(errors[1]);
+    close(output);
+    close(input);
+    if (child < 0) {
+        close(errors[0]);
+        return;
+    }
+    m_child = child;
+    m_errors = errors[0];
+}
+
+HeldExportRun::~HeldExportRun()
+{
+    finish();
+}
+
+bool HeldExportRun::waitForFile(const std::filesystem::path& file)
+{
+    for (int attempt = 0; attempt < 6000 && m_child > 0; ++attempt) {
+        if (std::filesystem::exists(file)) {
+            return true;
+        }
+        int raw = 0;
+        if (waitpid(m_child, &raw, WNOHANG) == m_child) {
+            m_run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+            m_child = -1;
+            break;
+        }
+        usleep(10000);
+    }
+    return false;
+}
+
+ProgramRun HeldExportRun::finish()
+{
+    if (m_finished) {
+        return m_run;
+    }
+    m_finished = true;
+    std::string errors;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t count = m_errors < 0 ? 0 : read(m_errors, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            break;
+        }
+        errors.append(buffer, static_cast<std::size_t>(count));
+    }
+    if (m_errors >= 0) {
+        close(m_errors);
+    }
+    if (m_child > 0) {
+        int raw = 0;
+        while (waitpid(m_child, &raw, 0) < 0 && errno == EINTR) {
+        }
+        m_run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+    m_run.err = errors.substr(std::min(m_filler, errors.size()));
+    m_run.out = readFile(m_outFile);
+    std::filesystem::remove(m_outFile);
+    return m_run;
 }
 
 }  // namespace rendo::test

@@ -63,6 +63,37 @@ ProgramRun runExportProgramAndSignal(
     const std::vector<std::pair<std::string, std::string>>& environment,
     const std::vector<std::string>& arguments, const std::string& marker, int signalNumber);
 
+// A rendo-export run held before its close-down, as a second program that
+// uses the data set and holds the operator's logon record while a test runs
+// others beside it. Its standard error is a pipe that is full from the start,
+// so the run stops at its first message: in a written run the closing
+// "中間ファイルが作成されました。", after the file is written and before the data
+// set and the logon record are released. The run may be stopped earlier by
+// a failure's message; waitForFile tells the two apart.
+class HeldExportRun {
+public:
+    HeldExportRun(const std::filesystem::path& folder,
+                  const std::vector<std::pair<std::string, std::string>>& environment,
+                  const std::vector<std::string>& arguments);
+    ~HeldExportRun();
+    HeldExportRun(const HeldExportRun&) = delete;
+    HeldExportRun& operator=(const HeldExportRun&) = delete;
+
+    // Waits until file exists, the output the run writes before it stops;
+    // false when it did not come within a minute or the run ended.
+    bool waitForFile(const std::filesystem::path& file);
+    // Lets the run go on and waits for its end.
+    ProgramRun finish();
+
+private:
+    int m_child = -1;
+    int m_errors = -1;
+    std::size_t m_filler = 0;
+    std::filesystem::path m_outFile;
+    bool m_finished = false;
+    ProgramRun m_run;
+};
+
 // Enough "../" to climb from any working folder to the root.
 std::string upToTheRoot();
 

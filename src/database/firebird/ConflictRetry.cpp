@@ -21,7 +21,23 @@ constexpr std::int32_t kPrimaryKeyViolation = 335544349;
 constexpr std::int32_t kRandom = 335544382;
 constexpr std::string_view kErasedRecord = "cannot update erased record";
 
+ConflictRetry& processConflictRetry()
+{
+    static ConflictRetry retry;
+    return retry;
+}
+
 }  // namespace
+
+const ConflictRetry& defaultConflictRetry()
+{
+    return processConflictRetry();
+}
+
+void setDefaultConflictRetry(const ConflictRetry& retry)
+{
+    processConflictRetry() = retry;
+}
 
 bool isWriteConflict(const DatabaseError& error) noexcept
 {

@@ -20,6 +20,12 @@ struct ConflictRetry {
     std::chrono::milliseconds pause{50};
 };
 
+// The bound the bookkeeping writes use when given none: ConflictRetry{} unless
+// replaced for the whole process, as tests do to give up sooner. Replace it
+// only while no write is running.
+const ConflictRetry& defaultConflictRetry();
+void setDefaultConflictRetry(const ConflictRetry& retry);
+
 // Runs work under our transaction rule (the transaction is started when it
 // is not active and committed when it was started here) and runs it again
 // while it fails with a write conflict, until retry.limit has passed; then,
@@ -35,6 +41,6 @@ struct ConflictRetry {
 // snapshot transaction would not, so there the conflict propagates at once.
 // A requested stop ends the waiting (StopRequested).
 void retryWriteConflicts(Transaction& transaction, const std::function<void()>& work,
-                         const ConflictRetry& retry = {});
+                         const ConflictRetry& retry = defaultConflictRetry());
 
 }  // namespace rendo::fb

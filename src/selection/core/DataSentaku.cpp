@@ -150,6 +150,22 @@ void DataSentaku::markDamaged(int row)
     rebuildRow(row);
 }
 
+DetailBoxInput DataSentaku::detailInputOf(int row)
+{
+    const TDataListRec& record = recordOf(row);
+    DetailBoxInput input;
+    input.dataPath = rowDataPath(row);
+    input.updateLock = record.UPDATE_LOCK;
+    input.entText = record.ENTTEXT;
+    input.keptOnServer = isKeptOnServer(record);
+    // A child's data set lies under its parent's data list row.
+    const TDataListRec* parent = parentOf(row);
+    const TDataListRec& listRow = parent != nullptr ? *parent : record;
+    input.rec = listRow.REC;
+    input.dataLock = listRow.DATALOCK;
+    return input;
+}
+
 bool DataSentaku::choose(int row, bool selectOn)
 {
     if (!selectOn || row < 0 || static_cast<std::size_t>(row) >= m_rows.size()) {

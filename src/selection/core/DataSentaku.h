@@ -10,6 +10,7 @@
 #include "database/TDataSentakuListCtl.h"
 #include "selection/core/DataSentakuRows.h"
 #include "selection/core/DataState.h"
+#include "selection/core/DetailInformation.h"
 #include "selection/core/TDataKensakuRec.h"
 
 namespace rendo {
@@ -85,6 +86,10 @@ public:
     void refreshRow(int row);
     // Marks a row's data set damaged.
     void markDamaged(int row);
+    // What the detail box gets for a row: the data path as the list holds it
+    // (folders tell letter case apart), and the data list row that the
+    // rebuild locks in the server modes.
+    DetailBoxInput detailInputOf(int row);
 
     TDataSentakuListCtl& store() { return m_store; }
     TDataInfomation& info() { return m_info; }

@@ -5,19 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "database/DataUse.h"
+
 namespace rendo {
 
 class TDM;
 class TDataInfomation;
 struct TDataInfomationRec;
-
-// The box that tells why a data set cannot be used (caption, a main text
-// shown in red, detail lines); shown by the window through the sink.
-struct DataStateMessage {
-    std::string caption;
-    std::string mainText;
-    std::vector<std::string> details;
-};
 
 // The state of a data folder at the moment of choosing, shared with other
 // programs and computers through the folder and the data list.

@@ -8,53 +8,16 @@
 
 namespace rendo {
 
-namespace {
-
-DataStateMessage boxOf(std::string caption, std::string mainText, const std::string& path,
-                       const TDataInfomationRec& status)
-{
-    const TSystemDef& state = ApplicationState();
-    DataStateMessage box;
-    box.caption = std::move(caption);
-    box.mainText = std::move(mainText);
-    box.details = {"【データフォルダ】",
-                   "　" + path,
-                   "",
-                   "【オペレータ】",
-                   "　" + std::to_string(operatorNumberOf(status.OpCode, state.GroupId)),
-                   "",
-                   "【オペレータ名】",
-                   "　" + status.OpName};
-    return box;
-}
-
-}  // namespace
-
-bool isAcceptedState(ServerModeKind mode, std::int32_t state)
-{
-    return state == DataStatusFree || (isServerMode(mode) && state == DataStatusInUse);
-}
-
 std::string sentakuStatusName(std::int32_t status)
 {
     return dataStatusText(status);
 }
 
-DataStateMessage stateMessageOf(const std::string& path, const TDataInfomationRec& status)
-{
-    std::string text =
-        "このデータは、" + sentakuStatusName(status.Status) + "のため処理が行えません。";
-    if (status.Status == DataStatusInUse) {
-        text += "\r前回、異常終了した場合は情報ボタンを押してデータの状態をクリアして下さい。";
-    }
-    return boxOf("選択データの状態", text, path, status);
-}
-
 DataStateMessage foreignLockMessageOf(const std::string& path, const TDataInfomationRec& status)
 {
-    return boxOf("ロックデータの状態",
-                 "このデータは、違うオペレータによりロックされているため解除は行えません。", path,
-                 status);
+    return dataStateBox("ロックデータの状態",
+                        "このデータは、違うオペレータによりロックされているため解除は行えません。",
+                        path, status);
 }
 
 LockDecision decideLockClick(std::int32_t folderState, std::int32_t holder,

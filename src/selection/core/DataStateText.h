@@ -12,15 +12,9 @@ namespace rendo {
 struct TDataInfomationRec;
 struct TDataListRec;
 
-inline constexpr const char* kNoDataMessage = "このフォルダには財務データがありません。\r";
-
-// The states a chosen folder may be in: 1, and in the server modes also 2.
-bool isAcceptedState(ServerModeKind mode, std::int32_t state);
 // "－", "使用中", …, "破損"; "状態不明" for any other value.
 std::string sentakuStatusName(std::int32_t status);
 
-// The state box of a folder whose status refuses it.
-DataStateMessage stateMessageOf(const std::string& path, const TDataInfomationRec& status);
 // The box of a lock held by another operator.
 DataStateMessage foreignLockMessageOf(const std::string& path, const TDataInfomationRec& status);
 

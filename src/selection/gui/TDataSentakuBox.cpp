@@ -782,11 +782,7 @@ void TDataSentakuBox::dataInfoClicked()
             SetCommandButton();
         }
     }
-    DetailBoxInput input;
-    input.dataPath = asciiUpper(path);
-    input.updateLock = record.UPDATE_LOCK;
-    input.entText = record.ENTTEXT;
-    input.keptOnServer = isKeptOnServer(record);
+    const DetailBoxInput input = m_core.detailInputOf(row);
     TDataSyosaiInfoBox box(m_module, this);
     const DetailBoxResult result = box.execute(input);
     if (result.accepted) {

@@ -3,9 +3,14 @@
 #include <ostream>
 
 #include "common/ApplicationState.h"
+#include "common/StringUtils.h"
 #include "common/UserMessages.h"
+#include "database/DataUse.h"
+#include "database/DatabaseNames.h"
+#include "database/TDM.h"
 #include "database/TDataInfomation.h"
 #include "extraction/THojinZeiGenkaDataExport.h"
+#include "platform/Paths.h"
 #include "shell/core/Session.h"
 
 namespace rendo {
@@ -31,6 +36,8 @@ DataListingLine lineOf(const TDataListRec& record, bool child,
     return line;
 }
 
+// A field on one line of the terminal: a tab or line break would shift the
+// columns, another control character could drive the terminal.
 std::string field(std::string text)
 {
     for (char& c : text) {
@@ -38,7 +45,7 @@ std::string field(std::string text)
             c = ' ';
         }
     }
-    return text;
+    return escapeControls(text);
 }
 
 // Passes every message on and counts the errors among them: the store and
@@ -84,30 +91,37 @@ HeadlessExit listLoggedOn(Session& session, THojinZeiGenkaDataExport& exporter,
     const TSystemDef& state = ApplicationState();
     const ErrorCount errors;
     TDataSentakuListCtl list(session.module());
-    list.ServerMode = state.ServerMode;
-    if (isServerMode(state.ServerMode)) {
-        list.SetDataPlace(state.ServerDataPlace);
-    }
-    list.Execute(0, 1, "", false);
+    readSelectionList(list);
     if (errors.count() > 0) {
         return HeadlessExit::Failed;
     }
     TDataInfomation information(session.module());
     information.ServerMode = state.ServerMode;
+    bool unreadable = false;
     const auto statusOf = [&](const TDataListRec& record) {
         // A failed data check marks the list row; in the server modes the
         // information never says so itself.
         if (record.DATA_STATUS == 1) {
             return TDataSentakuListCtl::GetStatusText(DataStatusDamaged);
         }
+        // As the data selection looks at a chosen folder: no database, no
+        // state (and the selection's warning, naming the folder).
+        if (!session.module().fileOps().DataFileExists(
+                platform::joinPath(record.LocalPath, kCompanyDatabaseFile), state.ServerMode)) {
+            showMessage(MessageKind::Warning, kNoDataMessage + record.LocalPath);
+            unreadable = true;
+            return TDataSentakuListCtl::GetStatusText(DataStatusUnknown);
+        }
         TDataInfomationRec info;
-        information.ReadDataInfo(record.LocalPath, info);
+        if (!information.ReadDataInfo(record.LocalPath, info) || info.Status == DataStatusUnknown) {
+            unreadable = true;
+        }
         return TDataSentakuListCtl::GetStatusText(info.Status);
     };
     writeDataListing(dataListingLines(list.records, exporter.RequiredDataVerMajor, statusOf), out);
     // A data set whose information could not be read is listed all the same,
     // but the run does not pass for a clean one.
-    return errors.count() > 0 ? HeadlessExit::Failed : HeadlessExit::Written;
+    return errors.count() > 0 || unreadable ? HeadlessExit::Failed : HeadlessExit::Written;
 }
 
 }  // namespace
@@ -145,6 +159,16 @@ void writeDataListing(const std::vector<DataListingLine>& lines, std::ostream& o
             << field(line.folder) << '\n';
     }
     out.flush();
+}
+
+void readSelectionList(TDataSentakuListCtl& list)
+{
+    const TSystemDef& state = ApplicationState();
+    list.ServerMode = state.ServerMode;
+    if (isServerMode(state.ServerMode)) {
+        list.SetDataPlace(state.ServerDataPlace);
+    }
+    list.Execute(0, 1, "", false);
 }
 
 HeadlessExit runHeadlessList(const HeadlessExportOptions& options, std::ostream& out)

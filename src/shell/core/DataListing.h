@@ -40,6 +40,11 @@ std::vector<DataListingLine> dataListingLines(
 // line break inside a field becomes a space.
 void writeDataListing(const std::vector<DataListingLine>& lines, std::ostream& out);
 
+// Reads into list the data list the data selection shows: this computer's,
+// or in the server modes the operator's data place on the server, in REC
+// order.
+void readSelectionList(TDataSentakuListCtl& list);
+
 // Logs on as options' operator and prints the listing to out: answers
 // Written when it was printed, Failed when the start-up, the logon or the
 // listing failed (reported through the messages).

@@ -166,6 +166,8 @@ DataSelectionFlow::Attempt DataSelectionFlow::connectChosen()
         case DataConnection::Connected:
             return Attempt::Connected;
         case DataConnection::Failed:
+        // Taken up by another program since the selection looked at it.
+        case DataConnection::InUse:
             question = kConnectFailedQuestion;
             break;
         case DataConnection::NoRights:

@@ -1,5 +1,6 @@
 #include "shell/core/HeadlessExport.h"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <ostream>
@@ -9,13 +10,18 @@
 #include "common/UserMessages.h"
 #include "database/CompanySettings.h"
 #include "database/ConnectedDataInfo.h"
+#include "database/DataUse.h"
+#include "database/DatabaseNames.h"
 #include "database/TDM.h"
+#include "database/TDataInfomation.h"
+#include "database/TDataSentakuListCtl.h"
 #include "export/TComDataExport.h"
 #include "extraction/THojinZeiGenkaDataExport.h"
 #include "platform/Paths.h"
 #include "platform/SpecialFolders.h"
 #include "shell/core/ApplicationStartUp.h"
 #include "shell/core/DataCheck.h"
+#include "shell/core/DataListing.h"
 #include "shell/core/ExportRun.h"
 #include "shell/core/OutputChecks.h"
 #include "shell/core/SelectionHandOver.h"
@@ -66,6 +72,9 @@ bool acceptOutputFile(TComDataExport& exporter, const std::string& documentsFold
         case OutputProblem::DirectlyInRoot:
             showError("ｼｽﾃﾑﾄﾞﾗｲﾌﾞ(/)直下にﾌｧｲﾙは指定できません。\r" + check.path);
             return false;
+        case OutputProblem::NotAFile:
+            showError(notAFileMessage(check.path));
+            return false;
         case OutputProblem::None:
             break;
     }
@@ -86,12 +95,73 @@ std::string dataFolderOf(const HeadlessExportOptions& options)
     return platform::ExcludeTrailingDelimiter(folder);
 }
 
+void showStateRefusal(const std::string& folder, const TDataInfomationRec& status)
+{
+    const DataStateMessage box = stateMessageOf(folder, status);
+    showMessage(MessageKind::Error, stateMessageText(box), MessageButtons::Ok, box.caption);
+}
+
+// Whether a data check marked the data set damaged in the list that the data
+// selection shows; the selection offers no such row.
+bool markedDamagedInList(TDM& module, const std::string& folder)
+{
+    TDataSentakuListCtl list(module);
+    readSelectionList(list);
+    const auto marked = [&folder](const TDataListRec& record) {
+        return record.DATA_STATUS != 0 &&
+               platform::ExcludeTrailingDelimiter(record.LocalPath) == folder;
+    };
+    for (const TDataSentakuRec& record : list.records) {
+        if (marked(record) || std::any_of(record.Children.begin(), record.Children.end(), marked)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The data selection's state check of a chosen folder: a state the mode does
+// not accept (in use elsewhere stand-alone, locked, being copied, damaged)
+// refuses the data set with the selection's box. A missing database is left
+// to the connection, which says so.
+bool acceptDataState(TDM& module, const std::string& folder)
+{
+    const TSystemDef& state = ApplicationState();
+    if (!module.fileOps().DataFileExists(platform::joinPath(folder, kCompanyDatabaseFile),
+                                         state.ServerMode)) {
+        return true;
+    }
+    TDataInfomation information(module);
+    information.ServerMode = state.ServerMode;
+    TDataInfomationRec status;
+    information.ReadDataInfo(folder, status);
+    if (markedDamagedInList(module, folder)) {
+        status.Status = DataStatusDamaged;
+    }
+    if (status.Status == DataStatusUnknown) {
+        // The database did not open; the failure has been reported.
+        showError("データの接続に失敗しました。");
+        return false;
+    }
+    if (isAcceptedState(state.ServerMode, status.Status)) {
+        return true;
+    }
+    showStateRefusal(folder, status);
+    return false;
+}
+
 // The data selection's checks, worded for the command line.
 bool connectData(Session& session, const TComDataExport& exporter, const std::string& folder)
 {
+    if (!acceptDataState(session.module(), folder)) {
+        return false;
+    }
     switch (session.connectDataSet(folder, exporter.MinProgramVer)) {
         case DataConnection::Connected:
             return true;
+        case DataConnection::InUse:
+            // Taken up by another program since the check above.
+            showStateRefusal(folder, session.refusedStatus());
+            return false;
         case DataConnection::Failed:
             showError("データの接続に失敗しました。");
             return false;

@@ -1,6 +1,7 @@
 #include "shell/core/OutputChecks.h"
 
 #include <filesystem>
+#include <system_error>
 
 #include "platform/Paths.h"
 #include "shell/core/Summary.h"
@@ -35,8 +36,21 @@ OutputCheck checkOutputFile(const std::string& exportFile, const std::string& do
     check.path = (folder / absolute.filename()).string();
     if (platform::isBareRoot(folder.string())) {
         check.problem = OutputProblem::DirectlyInRoot;
+        return check;
+    }
+    std::error_code error;
+    const fs::file_status status = fs::status(check.path, error);
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        check.problem = OutputProblem::NotAFile;
     }
     return check;
+}
+
+std::string notAFileMessage(const std::string& path)
+{
+    return "中間ﾌｧｲﾙに指定された場所は通常のファイルではありません（フォルダ、デバイス、FIFO、"
+           "ソケットなど）。\r" +
+           path;
 }
 
 }  // namespace rendo

@@ -11,6 +11,9 @@ enum class OutputProblem {
     NoFileName,
     // Directly in the root folder, the system drive of this platform.
     DirectlyInRoot,
+    // A folder, device, FIFO or socket (or a link to one) stands at the
+    // path: the file would take its place.
+    NotAFile,
 };
 
 struct OutputCheck {
@@ -27,5 +30,8 @@ struct OutputCheck {
 // folder lies in the documents folder; any other relative text is taken from
 // the current folder, as the file is written.
 OutputCheck checkOutputFile(const std::string& exportFile, const std::string& documentsFolder);
+
+// The warning for NotAFile, naming the path.
+std::string notAFileMessage(const std::string& path);
 
 }  // namespace rendo

@@ -1,10 +1,12 @@
 #include "shell/core/Session.h"
 
 #include <exception>
+#include <optional>
 
 #include "common/ApplicationState.h"
 #include "common/UserMessages.h"
 #include "database/CompanySettings.h"
+#include "database/DataUse.h"
 #include "database/OperatorSettings.h"
 #include "database/TDM.h"
 #include "shell/core/VersionCompare.h"
@@ -25,6 +27,7 @@ bool Session::logOn(ConnectionKind kind, std::string_view operatorCode, std::str
     m_lastLogonOutcome = result.outcome;
     if (result.outcome == LogonOutcome::Success) {
         m_loggedOn = true;
+        m_logonAttachment = result.attachmentId;
         return true;
     }
     std::string text = logonMessage(result, kind, style);
@@ -61,7 +64,17 @@ DataConnection Session::connectDataSet(const std::string& folder, const std::str
     }
     state.DataDir = folder;
     state.DataVersion.clear();
-    m_dataConnected = m_module.fnAccDatConnected(state.HostName, state.DataDir, true);
+    {
+        std::optional<DataUseGuard> guard;
+        if (state.ServerMode == ServerModeKind::StandAlone) {
+            guard.emplace(folder);
+            m_refusedStatus = recordedUse(folder);
+            if (m_refusedStatus.Status != DataStatusFree) {
+                return DataConnection::InUse;
+            }
+        }
+        m_dataConnected = m_module.fnAccDatConnected(state.HostName, state.DataDir, true);
+    }
     if (!m_dataConnected) {
         return DataConnection::Failed;
     }
@@ -101,7 +114,7 @@ bool Session::closeDown() noexcept
             const bool connected =
                 m_module.IBDatabaseDEF().isConnected() ||
                 m_module.fnAccDefConnected(state.HostName, ConnectFailure::Report);
-            done = connected && DeleteLogonInfo(m_module) && done;
+            done = connected && DeleteLogonInfo(m_module, m_logonAttachment) && done;
             disconnectSystem();
         }
     } catch (const std::exception& error) {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "database/LogonCheck.h"
+#include "database/TDataInfomation.h"
 
 namespace rendo {
 
@@ -18,6 +20,9 @@ enum class DataConnection {
     NoRights,
     // The data set's version is older than the exporter can read.
     OldDataVersion,
+    // Stand-alone: the data set's information records another use (or a
+    // state that refuses it); refusedStatus() says which.
+    InUse,
 };
 
 // One operator's session with the accounting databases, as the wizard and
@@ -56,7 +61,13 @@ public:
     // version reaches minDataVersion; a data set that fails a check is
     // released again. Messages are the caller's: each window or command words
     // them its own way.
+    //
+    // Stand-alone, the data set's recorded state is read again and the use
+    // recorded under the data set's use guard, so that of two programs taking
+    // it up at once only one gets it.
     DataConnection connectDataSet(const std::string& folder, const std::string& minDataVersion);
+    // The recorded state of the data set that connectDataSet refused as InUse.
+    const TDataInfomationRec& refusedStatus() const { return m_refusedStatus; }
     // Releases the connected data set with its close recorded.
     void releaseDataSet();
 
@@ -70,7 +81,11 @@ private:
 
     TDM& m_module;
     bool m_loggedOn = false;
+    // What the logon record names of this session: its close removes no
+    // other program's record of the same operator.
+    std::int64_t m_logonAttachment = 0;
     bool m_dataConnected = false;
+    TDataInfomationRec m_refusedStatus;
     LogonOutcome m_lastLogonOutcome = LogonOutcome::Failed;
 };
 

@@ -93,6 +93,10 @@ NextCheck WizardFlow::checkNext(WizardPage page, const PageInputs& inputs) const
                 check.warning = systemDriveRootMessage(kSystemDrive);
                 return check;
             }
+            if (output.problem == OutputProblem::NotAFile) {
+                check.warning = notAFileMessage(output.path);
+                return check;
+            }
             check.buildSummary = true;
             break;
         }

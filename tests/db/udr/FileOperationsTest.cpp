@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
@@ -79,6 +80,14 @@ TEST_F(FileOperationsTest, CopyNeedsAFileAndAFileTarget)
     EXPECT_FALSE(file(FileMode::FCopy, data() / "0001" / "missing", data() / "copy"));
     EXPECT_FALSE(file(FileMode::FCopy, data() / "0001" / "ndacc.fdb", data() / "0001"));
     EXPECT_FALSE(fs::exists(data() / "copy"));
+    // A FIFO, also behind a link, stays what it is.
+    const fs::path fifo = data() / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    fs::create_symlink(fifo, data() / "toPipe");
+    EXPECT_FALSE(file(FileMode::FCopy, data() / "0001" / "ndacc.fdb", fifo));
+    EXPECT_FALSE(file(FileMode::FCopy, data() / "0001" / "ndacc.fdb", data() / "toPipe"));
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(data() / "toPipe")));
 }
 
 TEST_F(FileOperationsTest, CopyRefusesEitherPathOutside)
