@@ -15,18 +15,27 @@
 #include <memory>
 #include <string>
 
+#include "common/ApplicationSettings.h"
 #include "common/ApplicationState.h"
 #include "common/IniFile.h"
 #include "common/gui/TMessageBox.h"
 #include "database/TDM.h"
+#include "database/firebird/Attachment.h"
+#include "database/firebird/Cursor.h"
+#include "database/firebird/Statement.h"
+#include "database/firebird/Transaction.h"
+#include "database/firebird/TransactionScope.h"
 #include "platform/Paths.h"
 #include "selection/gui/SentakuTableModel.h"
 #include "selection/gui/TDataSentakuBox.h"
 #include "selection/gui/TDataSyosaiInfoBox.h"
 #include "shell/core/ApplicationStartUp.h"
+#include "shell/core/DataCheck.h"
 #include "shell/core/ProcessHook.h"
 #include "shell/core/Session.h"
 #include "shell/core/StartUpChecks.h"
+#include "support/ClientSampleSite.h"
+#include "support/DatabaseTestSupport.h"
 #include "support/MessageRecorder.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ShellTestSupport.h"
@@ -70,11 +79,11 @@ protected:
         ApplicationState() = TSystemDef{};
     }
 
-    void logOn(const std::string& operatorCode)
+    void logOn(const std::string& operatorCode, ConnectionKind kind = ConnectionKind::StandAlone)
     {
         m_session = std::make_unique<Session>(DM());
         const char* password = operatorCode == "20" ? "user20" : "admin";
-        ASSERT_TRUE(m_session->logOn(ConnectionKind::StandAlone, operatorCode, password));
+        ASSERT_TRUE(m_session->logOn(kind, operatorCode, password));
         ASSERT_TRUE(m_session->loadOperatorSettings());
         registerDataSelection(DM());
     }
@@ -108,6 +117,37 @@ protected:
         const int result = ProcessHook("VzDataSenkaku", 1, parameters.toStdString());
         EXPECT_TRUE(driven);
         return result;
+    }
+
+    // Runs act on the modal dialog of type Box once it shows.
+    template <typename Box>
+    static void whenShown(std::function<void(Box&)> act, int attempts = 0)
+    {
+        QTimer::singleShot(attempts == 0 ? 0 : 10, [act = std::move(act), attempts]() mutable {
+            auto* box = qobject_cast<Box*>(QApplication::activeModalWidget());
+            if (box == nullptr || !box->isVisible()) {
+                if (attempts < 500) {
+                    whenShown<Box>(std::move(act), attempts + 1);
+                }
+                return;
+            }
+            act(*box);
+        });
+    }
+    // A number of the data list row rec, read through the program's own
+    // connection to the system database.
+    static long long listedNumber(const std::string& column, std::int32_t rec)
+    {
+        fb::Transaction& transaction = DM().IBTransactionDEF();
+        fb::TransactionScope scope(transaction);
+        fb::Statement select(transaction,
+                             "SELECT " + column + " AS N FROM DATALIST WHERE REC = :REC");
+        select.setInt32("REC", rec);
+        fb::Cursor cursor = select.openCursor();
+        const long long value = cursor.fetch() ? cursor.getInt32("N").value_or(-1) : -1;
+        cursor.close();
+        scope.commit();
+        return value;
     }
 
     static void clickHeader(TDataSentakuBox& box, int column)
@@ -310,6 +350,134 @@ TEST_F(DataSentakuBoxTest, TheDetailBoxShowsTheDataSetOfAFolderInLowerCase)
     EXPECT_NE(seen.entries, kNotSet);
     EXPECT_TRUE(folderHint.startsWith(QString::fromStdString(folder + "|")))
         << folderHint.toStdString();
+}
+
+// A data set left "使用中" by a wizard that was killed (its use mark and its
+// logon record stay behind) is cleared through "情報" and can then be chosen:
+// the data check behind the button finds the sound data set sound, in a
+// stand-alone installation (embedded engine) and as a client of a server.
+TEST_F(DataSentakuBoxTest, AStaleUseIsClearedThroughTheDetailBoxAndTheDataSetIsChosen)
+{
+    struct Case {
+        const char* name;
+        ConnectionKind kind;
+    };
+    const Case cases[] = {{"stand-alone", ConnectionKind::StandAlone},
+                          {"client of a server", ConnectionKind::Client}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool standAlone = c.kind == ConnectionKind::StandAlone;
+        std::unique_ptr<test::ClientSampleSite> client;
+        std::string dataFolder = s_site->layout().dataFolder(2);
+        if (!standAlone) {
+            client = std::make_unique<test::ClientSampleSite>(test::SampleServer::Shared, 3, 1);
+            if (!client->ok()) {
+                GTEST_SKIP() << client->skipReason();
+            }
+            dataFolder = client->layout().dataFolder(2);
+            for (const auto& [name, value] : client->environment()) {
+                m_environment.set(name, value);
+            }
+            freeDM();
+            ApplicationState() = TSystemDef{};
+            ASSERT_TRUE(loadProfile(platform::executablePath()));
+            ASSERT_TRUE(StartApplication());
+        }
+        // What the killed wizard left: its logon record, whose attachment is
+        // gone, and (stand-alone) the data set's use mark.
+        const std::string informationFile = platform::joinPath(dataFolder, "ndacc.ini");
+        if (standAlone) {
+            IniFile information(informationFile);
+            information.writeInteger("DATASTS", "STATUS", 2);
+            information.writeInteger("DATASTS", "OPCODE", 100000010);
+            ASSERT_TRUE(information.flush());
+        }
+        const std::string staleLogon =
+            "INSERT INTO LOGONUSERLIST (OPCODE, GROUPID, OPERATORCODE, PCNAME, ATTACHMENTID, "
+            "DBUSER) VALUES (100000010, 10000, 10, '" +
+            ApplicationState().PcName + "', 999999999, '" + std::string(settings::kDefaultDbUser) +
+            "')";
+        if (standAlone) {
+            test::runSql(s_site->layout().systemDatabase, staleLogon);
+        } else {
+            fb::Attachment system;
+            system.attach(client->host() + ":" + client->layout().systemDatabase,
+                          fb::test::serverOptions());
+            fb::Transaction transaction(system);
+            fb::TransactionScope scope(transaction);
+            fb::Statement(transaction, staleLogon).execute();
+            scope.commit();
+        }
+        logOn("10", c.kind);
+        // The main window's data check, run for every data set.
+        const DataCheckHookScope dataCheck(DM());
+        ApplicationState().DataCheckSetting = 1;
+        m_major = QString::number(listedNumber("VER_MAJOR", 2));
+        ApplicationState().DataDir.clear();
+
+        QString refusal;
+        DetailContents detail;
+        bool detailShown = false;
+        int damageMark = -1;
+        const int result = open([&](TDataSentakuBox& box) {
+            int row = -1;
+            for (std::size_t r = 0; r < box.core().rows().size(); ++r) {
+                if (box.core().recordOf(static_cast<int>(r)).REC == 2) {
+                    row = static_cast<int>(r);
+                }
+            }
+            ASSERT_GE(row, 0);
+            box.setCurrentRow(row);
+            if (standAlone) {
+                whenShown<TMessageBox>([&](TMessageBox& stateBox) {
+                    refusal = stateBox.lblMain()->text();
+                    stateBox.done(1);
+                });
+                QTest::keyClick(box.PerfectGrid1(), Qt::Key_Return);
+                ASSERT_TRUE(box.isVisible());
+            }
+            whenShown<TDataSyosaiInfoBox>([&](TDataSyosaiInfoBox& detailBox) {
+                detailShown = true;
+                detail = detailBox.contents();
+                if (detailBox.cboxClearState()->isVisible()) {
+                    detailBox.cboxClearState()->setChecked(true);
+                }
+                QTest::mouseClick(
+                    detailBox.OKBtn()->isVisible() ? detailBox.OKBtn() : detailBox.CancelBtn(),
+                    Qt::LeftButton);
+            });
+            QTest::mouseClick(box.btnDataInfo(), Qt::LeftButton);
+            damageMark = box.core().recordOf(box.currentRow()).DATA_STATUS;
+            EXPECT_EQ(box.F12()->text(), QStringLiteral("F12:選択"));
+            QTest::keyClick(box.PerfectGrid1(), Qt::Key_Return);
+        });
+        const long long listedMark = listedNumber("DATA_STATUS", 2);
+        const int statusAfter = IniFile(informationFile).readInteger("DATASTS", "STATUS", 0);
+        m_session.reset();
+        unregisterProcess("VzDataSenkaku");
+        freeDM();
+
+        EXPECT_TRUE(detailShown);
+        EXPECT_EQ(detail.clearStateOffered, standAlone);
+        EXPECT_NE(detail.companyName, kNotSet);
+        EXPECT_EQ(damageMark, 0);
+        EXPECT_EQ(listedMark, 0);
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(ApplicationState().DataDir, dataFolder);
+        if (standAlone) {
+            EXPECT_TRUE(
+                refusal.startsWith(QStringLiteral("このデータは、使用中のため処理が行えません。")))
+                << refusal.toStdString();
+            EXPECT_EQ(statusAfter, 1);
+            IniFile information(informationFile);
+            information.writeInteger("DATASTS", "STATUS", 1);
+            information.writeInteger("DATASTS", "OPCODE", 0);
+            information.flush();
+        }
+        // Neither "damaged" nor "the check could not run".
+        EXPECT_TRUE(m_messages.shown().empty()) << m_messages.shown().front().text;
+        m_messages.clear();
+    }
 }
 
 // Pictures of the window in both kinds of installation into
