@@ -16,6 +16,7 @@
 #include "common/UserMessages.h"
 #include "common/gui/WindowHelpers.h"
 #include "selection/core/DetailRebuild.h"
+#include "selection/core/TypedText.h"
 
 namespace rendo::gui {
 namespace {
@@ -294,6 +295,14 @@ void TDataSyosaiInfoBox::okClicked()
                         MessageButtons::OkCancel) == MessageResult::Ok) {
             m_name->setText(qs(m_contents.shougou));
         }
+        m_name->setFocus();
+        return;
+    }
+    // The company database, the data list and the information file keep
+    // the name in CP932.
+    if (const std::string refusal = cp932Refusal("データリスト名", m_name->text().toStdString());
+        !refusal.empty()) {
+        showMessage(MessageKind::Information, refusal);
         m_name->setFocus();
         return;
     }
