@@ -319,7 +319,7 @@ TEST_F(ServerSettingsBoxTest, StandAloneWritesTheLocalSectionWithoutAComputer)
     EXPECT_EQ(ApplicationState().HostName, "");
 }
 
-TEST_F(ServerSettingsBoxTest, RefusesMissingValuesAndWritesNothing)
+TEST_F(ServerSettingsBoxTest, RefusesMissingOrUnkeepableValuesAndWritesNothing)
 {
     struct Case {
         const char* name;
@@ -336,6 +336,10 @@ TEST_F(ServerSettingsBoxTest, RefusesMissingValuesAndWritesNothing)
          "データベースのユーザーが指定されていません。\r入力してください。", MessageButtons::Ok},
         {"NoPassword", "srv", "NORDEN", "",
          "データベースのパスワードが指定されていません。\r入力してください。", MessageButtons::Ok},
+        // The settings file keeps the name in CP932.
+        {"NotCp932", "日本語😀한글", "NORDEN", "pw",
+         "コンピュータ名に使用できない文字「😀」が含まれています。\r入力し直して下さい。",
+         MessageButtons::Ok},
     };
     const std::string before = test::readFile(ApplicationState().AppIniFile);
     for (const Case& c : cases) {

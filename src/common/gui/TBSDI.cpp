@@ -101,7 +101,8 @@ void TBSDI::firstShow()
 {
     const int percent = fontScalePercent(baseFont(), displayFont());
     setFont(displayFont());
-    if (ConnectedDataInfo().IsMedicalCorp) {
+    m_medicalWorded = ConnectedDataInfo().IsMedicalCorp;
+    if (m_medicalWorded) {
         for (QLabel* label : findChildren<QLabel*>()) {
             label->setText(medicalWording(label->text()));
         }
