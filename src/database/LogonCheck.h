@@ -55,6 +55,9 @@ struct LogonResult {
     LogonOutcome outcome = LogonOutcome::Failed;
     std::int32_t errorCode = 0;
     std::string errorMessage;
+    // The connection failed with a database error (errorCode is its code),
+    // not with another failure.
+    bool databaseError = false;
 };
 
 // The logon check: reads the settings section of the connection kind
