@@ -1,12 +1,10 @@
 #include <QApplication>
 #include <QThread>
-#include <QTimer>
 #include <cstdlib>
 #include <string>
 #include <variant>
 #include <vector>
 
-#include "common/StopRequest.h"
 #include "common/UserMessages.h"
 #include "common/gui/QtUserMessages.h"
 #include "database/ErrorReporter.h"
@@ -17,8 +15,8 @@
 #include "selection/gui/TLogonBox.h"
 #include "shell/core/CallerArguments.h"
 #include "shell/core/SingleStart.h"
-#include "shell/core/StartUpChecks.h"
 #include "shell/gui/TForm1.h"
+#include "shell/gui/WizardStart.h"
 
 namespace {
 
@@ -42,24 +40,16 @@ int runWizard(QApplication& application)
         rendo::showMessage(rendo::MessageKind::Error, refusal->text);
         return 0;
     }
-    if (!rendo::loadProfile(rendo::platform::executablePath())) {
+    const auto& caller = std::get<rendo::CallerArguments>(parsed);
+    if (!rendo::gui::loadProfileOrTellCaller(caller, rendo::platform::executablePath())) {
         return 0;
     }
-    rendo::gui::TForm1 form(std::get<rendo::CallerArguments>(parsed), logOnWithDialog);
+    rendo::gui::TForm1 form(caller, logOnWithDialog);
     if (!form.created() || !form.StartApplication()) {
         return 0;
     }
     // The data page's button opens the data selection by its process name.
     rendo::registerDataSelection(rendo::DM());
-    // A stop signal while the wizard waits for the user ends it as a failed
-    // run; during the export the run itself stops.
-    QTimer stopWatch;
-    QObject::connect(&stopWatch, &QTimer::timeout, &form, [&form] {
-        if (rendo::stopSignal() != 0) {
-            form.stop();
-        }
-    });
-    stopWatch.start(200);
     // After a fatal database error (the server went away) the reporter has
     // told the user that the program ends, and it ends here: the server is
     // gone, so there is nothing left to close down, and the dialogs and the

@@ -158,6 +158,34 @@ TEST_F(LogonCheckTest, CommandMessagesNameTheSettingsInsteadOfButtons)
               logonMessage(refused, ConnectionKind::Client));
 }
 
+// A failed connection that is not one of the two known causes shows the
+// database's error code only when there is one.
+TEST_F(LogonCheckTest, AConnectionFailureShowsItsOwnMessage)
+{
+    struct Case {
+        const char* name;
+        LogonResult result;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"DatabaseError",
+         {LogonOutcome::ConnectFailed, 335544472, "Your user name and password are not defined",
+          true},
+         "財務システムデータベースの接続処理に失敗しました。\r[例外内容]\r"
+         "(IBXエラーコード:335544472) Your user name and password are not defined"},
+        {"OtherFailure",
+         {LogonOutcome::ConnectFailed, 0, "the path has no CP932 form", false},
+         "財務システムデータベースの接続処理に失敗しました。\r[例外内容]\r"
+         "the path has no CP932 form"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const ConnectionKind kind : {ConnectionKind::StandAlone, ConnectionKind::Client}) {
+            EXPECT_EQ(logonMessage(c.result, kind), c.message);
+        }
+    }
+}
+
 TEST_F(LogonCheckTest, UnreadableSettingsFile)
 {
     fs::create_directories(ApplicationState().AppIniFile);

@@ -11,6 +11,7 @@
 #include <QShowEvent>
 
 #include "common/UserMessages.h"
+#include "common/gui/EnterPressesButton.h"
 #include "common/gui/Fonts.h"
 #include "common/gui/WindowHelpers.h"
 #include "database/ConnectedDataInfo.h"
@@ -35,6 +36,7 @@ QString hintText(const QString& hint)
 TBSDI::TBSDI(QWidget* parent) : QDialog(parent)
 {
     setFont(baseFont());
+    EnterPressesButton::install(this);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now != nullptr && isAncestorOf(now)) {
             showHintOf(now);

@@ -11,6 +11,7 @@
 #include "common/ApplicationProfile.h"
 #include "common/ApplicationState.h"
 #include "common/UserMessages.h"
+#include "common/gui/EnterPressesButton.h"
 #include "common/gui/Fonts.h"
 #include "common/gui/WindowHelpers.h"
 #include "selection/core/TypedText.h"
@@ -52,6 +53,7 @@ ConnectionKind currentKind()
 
 TAppIniCreateBox::TAppIniCreateBox(QWidget* parent) : QDialog(parent)
 {
+    EnterPressesButton::install(this);
     setWindowTitle(QStringLiteral("データサーバーの設定"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setFont(mappedFont(QStringLiteral("ＭＳ Ｐゴシック"), -12));
