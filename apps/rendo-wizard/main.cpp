@@ -11,6 +11,7 @@
 #include "database/TDM.h"
 #include "platform/Paths.h"
 #include "platform/StopSignals.h"
+#include "selection/gui/OperatorWindowLook.h"
 #include "selection/gui/TDataSentakuBox.h"
 #include "selection/gui/TLogonBox.h"
 #include "shell/core/CallerArguments.h"
@@ -78,6 +79,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationDisplayName(QStringLiteral("連動ﾃﾞｰﾀの作成"));
     rendo::gui::QtUserMessages messages;
     rendo::setUserMessages(&messages);
+    rendo::gui::installOperatorWindowLook();
 
     int status = 0;
     if (const auto lock = rendo::guardSingleStart()) {
