@@ -99,6 +99,9 @@ int main(int argc, char** argv)
             rendo::gui::TLogonBox logon(session, parent);
             logon.txtOpCode()->setText(QStringLiteral("10"));
             logon.txtPassword()->setText(QStringLiteral("admin"));
+            // Shown first: showing runs the queued events, the click among
+            // them, before the dialog's own loop would be there to end.
+            logon.show();
             const StallClock clock;
             QTimer::singleShot(0, logon.OKBtn(), &QPushButton::click);
             const bool loggedOn = logon.exec() == QDialog::Accepted;
