@@ -1,11 +1,13 @@
-// The wizard's longest event-loop stall while it exports: the wizard runs
-// offscreen on an installation (the environment of `rendo-sample env`),
-// operator 10 logs on, the data set in DATA_FOLDER is taken, and Finish
-// writes OUTPUT. A 1 ms timer measures the longest gap between its ticks from
-// Finish to the end of the export.
+// The wizard's longest event-loop stalls while it logs on and while it
+// exports: the wizard runs offscreen on an installation (the environment of
+// `rendo-sample env`), operator 10 logs on through the logon dialog, the data
+// set in DATA_FOLDER is taken, and Finish writes OUTPUT. A 1 ms timer
+// measures the longest gap between its ticks from OK to the end of the logon,
+// and from Finish to the end of the export.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -19,6 +21,7 @@
 #include "common/ApplicationState.h"
 #include "database/TDM.h"
 #include "platform/Paths.h"
+#include "selection/gui/TLogonBox.h"
 #include "shell/core/ProcessHook.h"
 #include "shell/core/Session.h"
 #include "shell/core/StartUpChecks.h"
@@ -40,6 +43,31 @@ public:
 
 private:
     std::string m_folder;
+};
+
+// The longest gap between the ticks of a 1 ms timer from its start.
+class StallClock {
+public:
+    StallClock()
+    {
+        m_ticker.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_ticker, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.elapsed();
+            m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+        });
+        m_clock.start();
+        m_ticker.start(1);
+    }
+    qint64 longest() const { return m_longest; }
+    qint64 elapsed() const { return m_clock.elapsed(); }
+    void stop() { m_ticker.stop(); }
+
+private:
+    QElapsedTimer m_clock;
+    QTimer m_ticker;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
 };
 
 void waitFor(const std::function<bool()>& done)
@@ -66,8 +94,19 @@ int main(int argc, char** argv)
     }
     int status = 1;
     {
-        rendo::gui::TForm1 form({}, [](QWidget*, rendo::Session& session) {
-            return session.logOn(rendo::ConnectionKind::StandAlone, "10", "admin");
+        qint64 logonStall = -1;
+        rendo::gui::TForm1 form({}, [&logonStall](QWidget* parent, rendo::Session& session) {
+            rendo::gui::TLogonBox logon(session, parent);
+            logon.txtOpCode()->setText(QStringLiteral("10"));
+            logon.txtPassword()->setText(QStringLiteral("admin"));
+            // Shown first: showing runs the queued events, the click among
+            // them, before the dialog's own loop would be there to end.
+            logon.show();
+            const StallClock clock;
+            QTimer::singleShot(0, logon.OKBtn(), &QPushButton::click);
+            const bool loggedOn = logon.exec() == QDialog::Accepted;
+            logonStall = clock.longest();
+            return loggedOn;
         });
         if (!form.created() || !form.StartApplication()) {
             return 1;
@@ -92,16 +131,6 @@ int main(int argc, char** argv)
             return 1;
         }
 
-        QElapsedTimer clock;
-        qint64 last = 0;
-        qint64 longest = 0;
-        QTimer ticker;
-        ticker.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            const qint64 now = clock.elapsed();
-            longest = std::max(longest, now - last);
-            last = now;
-        });
         bool finished = false;
         bool written = false;
         QObject::connect(&form, &rendo::gui::TForm1::exportFinished,
@@ -109,13 +138,12 @@ int main(int argc, char** argv)
                              finished = true;
                              written = result == rendo::ExportResult::Written;
                          });
-        clock.start();
-        ticker.start(1);
+        StallClock clock;
         QTimer::singleShot(0, &wizard, &rendo::gui::TxWizard::nextClicked);
         waitFor([&] { return finished; });
-        ticker.stop();
-        const qint64 total = clock.elapsed();
-        std::printf("%lld %lld\n", static_cast<long long>(longest), static_cast<long long>(total));
+        clock.stop();
+        std::printf("%lld %lld %lld\n", static_cast<long long>(clock.longest()),
+                    static_cast<long long>(clock.elapsed()), static_cast<long long>(logonStall));
         status = written ? 0 : 1;
     }
     rendo::freeDM();

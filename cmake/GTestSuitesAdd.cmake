@@ -14,27 +14,46 @@ if(NOT status EQUAL 0)
 endif()
 
 # Suite lines start in the first column and end with "." (a type parameter
-# may follow as a comment); case lines are indented.
+# may follow as a comment); case lines are indented. Brackets and semicolons
+# (in the parameters' comments) are replaced first: CMake lists do not split
+# inside brackets.
 set(suites "")
-string(REPLACE "\n" ";" lines "${listing}")
+set(listed 0)
+string(REGEX REPLACE "[][;]" "_" lines "${listing}")
+string(REPLACE "\n" ";" lines "${lines}")
 foreach(line IN LISTS lines)
   if(line MATCHES "^([^ #][^ ]*)\\.( .*)?$")
-    list(APPEND suites "${CMAKE_MATCH_1}")
+    set(suite "${CMAKE_MATCH_1}")
+    list(APPEND suites "${suite}")
+    set(cases_${suite} 0)
+  elseif(line MATCHES "^  [^ ]" AND DEFINED suite)
+    math(EXPR cases_${suite} "${cases_${suite}} + 1")
+    math(EXPR listed "${listed} + 1")
   endif()
 endforeach()
+# Every case must be in a suite's test.
+string(REGEX MATCHALL "\n  [^ \n]" case_lines "${listing}")
+list(LENGTH case_lines expected)
+if(NOT listed EQUAL expected)
+  file(REMOVE "${CTEST_FILE}")
+  message(FATAL_ERROR "${TEST_EXECUTABLE}: ${expected} cases listed, ${listed} found in suites")
+endif()
 if(suites STREQUAL "")
   file(REMOVE "${CTEST_FILE}")
   message(FATAL_ERROR "${TEST_EXECUTABLE} lists no test suite:\n${listing}\n${errors}")
 endif()
 
+# Until CTest has timed a run, it starts the suites with more cases first, so
+# that a long one does not start last and run alone.
 set(content "")
 foreach(suite IN LISTS suites)
   set(name "${TEST_TARGET}.${suite}")
   string(APPEND content
-    "add_test([==[${name}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n")
+    "add_test([==[${name}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
+    "set_tests_properties([==[${name}]==] PROPERTIES COST ${cases_${suite}}")
   if(NOT TEST_ENVIRONMENT STREQUAL "")
-    string(APPEND content
-      "set_tests_properties([==[${name}]==] PROPERTIES ENVIRONMENT [==[${TEST_ENVIRONMENT}]==])\n")
+    string(APPEND content " ENVIRONMENT [==[${TEST_ENVIRONMENT}]==]")
   endif()
+  string(APPEND content ")\n")
 endforeach()
 file(WRITE "${CTEST_FILE}" "${content}")

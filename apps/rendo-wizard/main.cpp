@@ -1,24 +1,23 @@
 #include <QApplication>
 #include <QThread>
-#include <QTimer>
 #include <cstdlib>
 #include <string>
 #include <variant>
 #include <vector>
 
-#include "common/StopRequest.h"
 #include "common/UserMessages.h"
 #include "common/gui/QtUserMessages.h"
 #include "database/ErrorReporter.h"
 #include "database/TDM.h"
 #include "platform/Paths.h"
 #include "platform/StopSignals.h"
+#include "selection/gui/OperatorWindowLook.h"
 #include "selection/gui/TDataSentakuBox.h"
 #include "selection/gui/TLogonBox.h"
 #include "shell/core/CallerArguments.h"
 #include "shell/core/SingleStart.h"
-#include "shell/core/StartUpChecks.h"
 #include "shell/gui/TForm1.h"
+#include "shell/gui/WizardStart.h"
 
 namespace {
 
@@ -42,24 +41,16 @@ int runWizard(QApplication& application)
         rendo::showMessage(rendo::MessageKind::Error, refusal->text);
         return 0;
     }
-    if (!rendo::loadProfile(rendo::platform::executablePath())) {
+    const auto& caller = std::get<rendo::CallerArguments>(parsed);
+    if (!rendo::gui::loadProfileOrTellCaller(caller, rendo::platform::executablePath())) {
         return 0;
     }
-    rendo::gui::TForm1 form(std::get<rendo::CallerArguments>(parsed), logOnWithDialog);
+    rendo::gui::TForm1 form(caller, logOnWithDialog);
     if (!form.created() || !form.StartApplication()) {
         return 0;
     }
     // The data page's button opens the data selection by its process name.
     rendo::registerDataSelection(rendo::DM());
-    // A stop signal while the wizard waits for the user ends it as a failed
-    // run; during the export the run itself stops.
-    QTimer stopWatch;
-    QObject::connect(&stopWatch, &QTimer::timeout, &form, [&form] {
-        if (rendo::stopSignal() != 0) {
-            form.stop();
-        }
-    });
-    stopWatch.start(200);
     // After a fatal database error (the server went away) the reporter has
     // told the user that the program ends, and it ends here: the server is
     // gone, so there is nothing left to close down, and the dialogs and the
@@ -88,6 +79,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationDisplayName(QStringLiteral("連動ﾃﾞｰﾀの作成"));
     rendo::gui::QtUserMessages messages;
     rendo::setUserMessages(&messages);
+    rendo::gui::installOperatorWindowLook();
 
     int status = 0;
     if (const auto lock = rendo::guardSingleStart()) {

@@ -87,6 +87,19 @@ std::size_t utf8SequenceLength(unsigned char c)
     return 1;
 }
 
+// The bytes of the character at pos that did not convert: its continuation
+// bytes at most, so that a broken sequence never swallows the text after it.
+std::size_t badCharacterLength(std::string_view in, std::size_t pos)
+{
+    const std::size_t length = utf8SequenceLength(static_cast<unsigned char>(in[pos]));
+    std::size_t skip = 1;
+    while (skip < length && pos + skip < in.size() &&
+           (static_cast<unsigned char>(in[pos + skip]) & 0xC0) == 0x80) {
+        ++skip;
+    }
+    return skip;
+}
+
 // Converts the whole input; onBad decides what a bad spot turns into and how
 // many input bytes it covers.
 template <typename OnBad>
@@ -134,16 +147,18 @@ std::string fromUtf8Lenient(std::string_view utf8)
 {
     return convertAll(encoder(), utf8, [](std::string_view in, std::size_t pos, std::string& out) {
         out.push_back('?');
-        // Skip the character, but never more than its continuation bytes:
-        // a broken sequence must not swallow the text after it.
-        std::size_t length = utf8SequenceLength(static_cast<unsigned char>(in[pos]));
-        std::size_t skip = 1;
-        while (skip < length && pos + skip < in.size() &&
-               (static_cast<unsigned char>(in[pos + skip]) & 0xC0) == 0x80) {
-            ++skip;
-        }
-        return skip;
+        return badCharacterLength(in, pos);
     });
+}
+
+std::string firstUnrepresentable(std::string_view utf8)
+{
+    std::string converted;
+    std::size_t consumed = 0;
+    if (encoder().convert(utf8, converted, consumed) == Converter::Result::Done) {
+        return {};
+    }
+    return std::string(utf8.substr(consumed, badCharacterLength(utf8, consumed)));
 }
 
 std::string toUtf8Lenient(std::string_view cp932Bytes)

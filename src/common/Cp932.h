@@ -33,6 +33,15 @@ std::string toUtf8(std::string_view cp932Bytes);
 std::string fromUtf8Lenient(std::string_view utf8);
 std::string toUtf8Lenient(std::string_view cp932Bytes);
 
+// The first character of a UTF-8 text that CP932 cannot hold, as its UTF-8
+// bytes (a broken sequence counts as one such character); empty when the
+// whole text converts.
+std::string firstUnrepresentable(std::string_view utf8);
+inline bool representable(std::string_view utf8)
+{
+    return firstUnrepresentable(utf8).empty();
+}
+
 // Byte classes of CP932 double-byte characters.
 constexpr bool isLeadByte(unsigned char c) noexcept
 {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "common/StopRequest.h"
 #include "common/StringUtils.h"
 
 namespace rendo {
@@ -48,16 +49,41 @@ UserMessages* setUserMessages(UserMessages* sink)
     return installedSink().exchange(sink);
 }
 
+MessageResult cautiousAnswer(MessageButtons buttons)
+{
+    switch (buttons) {
+        case MessageButtons::Ok:
+            return MessageResult::Ok;
+        case MessageButtons::OkCancel:
+            return MessageResult::Cancel;
+        case MessageButtons::YesNo:
+            return MessageResult::No;
+        case MessageButtons::Yes:
+            return MessageResult::Yes;
+    }
+    return MessageResult::Ok;
+}
+
 MessageResult showMessage(MessageKind kind, std::string_view text, MessageButtons buttons,
                           std::string_view caption)
 {
-    return userMessages().show(kind, text, buttons, caption);
+    // A process asked to stop waits for nobody: what it still has to say goes
+    // to standard error, and a question closed by the stop changes nothing.
+    if (stopSignal() != 0) {
+        return defaultSink().show(kind, text, buttons, caption);
+    }
+    const MessageResult result = userMessages().show(kind, text, buttons, caption);
+    return stopSignal() != 0 ? cautiousAnswer(buttons) : result;
 }
 
 MessageResult showFramedMessage(MessageKind kind, std::string_view text, MessageButtons buttons,
                                 std::string_view caption)
 {
-    return userMessages().showFramed(kind, text, buttons, caption);
+    if (stopSignal() != 0) {
+        return defaultSink().show(kind, text, buttons, caption);
+    }
+    const MessageResult result = userMessages().showFramed(kind, text, buttons, caption);
+    return stopSignal() != 0 ? cautiousAnswer(buttons) : result;
 }
 
 std::string StandardErrorMessages::terminalText(std::string_view text)
@@ -93,17 +119,7 @@ MessageResult StandardErrorMessages::show(MessageKind kind, std::string_view tex
     line += body + "\n";
     std::fputs(line.c_str(), stderr);
     std::fflush(stderr);
-    switch (buttons) {
-        case MessageButtons::Ok:
-            return MessageResult::Ok;
-        case MessageButtons::OkCancel:
-            return MessageResult::Cancel;
-        case MessageButtons::YesNo:
-            return MessageResult::No;
-        case MessageButtons::Yes:
-            return MessageResult::Yes;
-    }
-    return MessageResult::Ok;
+    return cautiousAnswer(buttons);
 }
 
 }  // namespace rendo

@@ -37,7 +37,11 @@ UserMessages& userMessages();
 // Installs a sink (nullptr restores the default); returns the previous one.
 UserMessages* setUserMessages(UserMessages* sink);
 
-// Shorthand for the usual calls.
+// The answer that changes nothing: Cancel of OK+Cancel, No of Yes+No.
+MessageResult cautiousAnswer(MessageButtons buttons);
+
+// Shorthand for the usual calls. After a stop request they show nothing:
+// the text goes to standard error and a question gets the cautious answer.
 MessageResult showMessage(MessageKind kind, std::string_view text,
                           MessageButtons buttons = MessageButtons::Ok,
                           std::string_view caption = {});

@@ -236,6 +236,7 @@ LogonResult checkLogon(TDM& module, ConnectionKind kind, std::string_view operat
         result.outcome = LogonOutcome::ConnectFailed;
         result.errorCode = error.errorCode();
         result.errorMessage = error.what();
+        result.databaseError = true;
         return result;
     } catch (const std::exception& error) {
         result.outcome = LogonOutcome::ConnectFailed;
@@ -329,6 +330,10 @@ std::string logonMessage(const LogonResult& result, ConnectionKind kind, LogonMe
                        "して下さい。\r"
                        "３）Windowsファイヤーウォール(市販のセキュリティソフト含む)が有効の場合は、"
                        "このアプリケーションがサーバーと通信できる状態か確認して下さい。";
+            }
+            if (!result.databaseError) {
+                return "財務システムデータベースの接続処理に失敗しました。\r[例外内容]\r" +
+                       result.errorMessage;
             }
             return "財務システムデータベースの接続処理に失敗しました。\r[例外内容]\r("
                    "IBXエラーコード:" +

@@ -58,6 +58,9 @@ struct LogonResult {
     // On success, the system database attachment the logon record names:
     // the close removes the record only while it still names this one.
     std::int64_t attachmentId = 0;
+    // The connection failed with a database error (errorCode is its code),
+    // not with another failure.
+    bool databaseError = false;
 };
 
 // The logon check: reads the settings section of the connection kind

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "common/Cp932.h"
 
 namespace rendo {
@@ -75,6 +77,28 @@ TEST(Cp932Test, LenientConversionsReplaceOnlyTheBadSpot)
     EXPECT_EQ(cp932::toUtf8Lenient(std::string("\x85\x40z", 3)), "\xEF\xBF\xBDz");
     EXPECT_EQ(cp932::byteLength("表ｱa"), 4u);
     EXPECT_EQ(cp932::byteLength(""), 0u);
+}
+
+// Whether a typed text can be stored at all, and the character that
+// cannot, for a message that names it.
+TEST(Cp932Test, TheFirstCharacterCp932CannotHoldIsFound)
+{
+    const struct {
+        std::string text;
+        std::string first;
+    } cases[] = {
+        {"", ""},
+        {"Annex 第二事務所 ｱｲｳ ①Ⅱ㈱", ""},
+        {"日本語😀한글", "😀"},
+        {"한글", "한"},
+        {"caf\xC3\xA9", "\xC3\xA9"},
+        {std::string("ab\xE3", 3), "\xE3"},
+        {std::string("a\xFFz", 3), "\xFF"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(cp932::firstUnrepresentable(c.text), c.first) << c.text;
+        EXPECT_EQ(cp932::representable(c.text), c.first.empty()) << c.text;
+    }
 }
 
 }  // namespace

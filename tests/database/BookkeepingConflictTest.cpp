@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -67,13 +68,13 @@ TEST_F(BookkeepingConflictTest, AHeldRowIsWaitedForThenReported)
          },
          "基本情報の取得に失敗しました。\r"},
     };
+    // Without a time the row is held until the write has given up.
     struct Hold {
         const char* name;
-        std::chrono::milliseconds holdFor;
+        std::optional<std::chrono::milliseconds> holdFor;
         bool succeeds;
     };
-    const Hold holds[] = {{"ReleasedSoon", 200ms, true},
-                          {"HeldBeyondTheBound", test::kHeldBeyondTheConflictBound, false}};
+    const Hold holds[] = {{"ReleasedSoon", 200ms, true}, {"HeldBeyondTheBound", {}, false}};
 
     for (const Operation& operation : operations) {
         for (const Hold& hold : holds) {
@@ -85,12 +86,19 @@ TEST_F(BookkeepingConflictTest, AHeldRowIsWaitedForThenReported)
             fb::Transaction holding(otherRun);
             holding.start();
             fb::Statement(holding, operation.otherWrite).execute();
-            std::thread release([&] {
-                std::this_thread::sleep_for(hold.holdFor);
-                holding.commit();
-            });
+            std::thread release;
+            if (hold.holdFor) {
+                release = std::thread([&] {
+                    std::this_thread::sleep_for(*hold.holdFor);
+                    holding.commit();
+                });
+            }
             const bool done = operation.run();
-            release.join();
+            if (release.joinable()) {
+                release.join();
+            } else {
+                holding.commit();
+            }
             EXPECT_EQ(done, hold.succeeds);
             if (hold.succeeds) {
                 EXPECT_TRUE(messages.shown().empty());

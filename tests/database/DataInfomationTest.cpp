@@ -346,8 +346,9 @@ TEST_F(DataInfomationTest, ADatabaseThatDoesNotOpenIsUndetermined)
     EXPECT_EQ(messages.shown().size(), 1u);
 }
 
-// An information file that cannot be read is never replaced: it reads with
-// defaults and every write leaves it as it is.
+// An information file that cannot be read is never replaced: every write
+// leaves it as it is and says so, naming the file, and a connect that cannot
+// record its use is refused, so the data set reads as undetermined.
 TEST_F(DataInfomationTest, AnUnreadableFileIsNeverReplaced)
 {
     connectCompany();
@@ -355,20 +356,31 @@ TEST_F(DataInfomationTest, AnUnreadableFileIsNeverReplaced)
     installDataBookkeeping(DM());
     fs::create_directories(informationFile());
     writeBytes(fs::path(informationFile()) / "keep", "kept");
+    const auto warnedOnce = [this] {
+        const bool warned =
+            messages.shown().size() == 1 && messages.shown().front().kind == MessageKind::Warning &&
+            messages.shown().front().text.find(informationFile()) != std::string::npos;
+        messages.clear();
+        return warned;
+    };
 
     TDataInfomation information(DM());
     TDataInfomationRec record;
     ASSERT_TRUE(information.ReadDataInfo(dataFolder(), record));
-    EXPECT_EQ(record.Status, DataStatusFree);
+    EXPECT_EQ(record.Status, DataStatusUnknown);
+    EXPECT_TRUE(warnedOnce());
     EXPECT_TRUE(record.Shougou.empty());
-    information.SetStatus(dataFolder(), DataStatusDamaged);
-    information.WriteDataInfoFile(dataFolder(), "", record);
+    EXPECT_FALSE(information.SetStatus(dataFolder(), DataStatusDamaged));
+    EXPECT_TRUE(warnedOnce());
+    EXPECT_FALSE(information.WriteDataInfoFile(dataFolder(), "", record));
+    EXPECT_TRUE(warnedOnce());
     EXPECT_FALSE(information.MarkShared(dataFolder(), 2));
-    ASSERT_TRUE(DM().fnAccDatConnected("", dataFolder(), true));
-    DM().AccDatDisconnect(dataFolder(), true, false);
+    EXPECT_TRUE(warnedOnce());
+    EXPECT_FALSE(DM().fnAccDatConnected("", dataFolder(), true));
+    EXPECT_FALSE(DM().IBDatabaseDAT().isConnected());
+    EXPECT_TRUE(warnedOnce());
     EXPECT_TRUE(fs::is_directory(informationFile()));
     EXPECT_EQ(test::fileText(informationFile() + "/keep"), "kept");
-    EXPECT_TRUE(messages.shown().empty());
 }
 
 // ---- Writing the file --------------------------------------------------------

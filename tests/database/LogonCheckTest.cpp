@@ -158,6 +158,34 @@ TEST_F(LogonCheckTest, CommandMessagesNameTheSettingsInsteadOfButtons)
               logonMessage(refused, ConnectionKind::Client));
 }
 
+// A failed connection that is not one of the two known causes shows the
+// database's error code only when there is one.
+TEST_F(LogonCheckTest, AConnectionFailureShowsItsOwnMessage)
+{
+    struct Case {
+        const char* name;
+        LogonResult result;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"DatabaseError",
+         {LogonOutcome::ConnectFailed, 335544472, "Your user name and password are not defined",
+          true},
+         "財務システムデータベースの接続処理に失敗しました。\r[例外内容]\r"
+         "(IBXエラーコード:335544472) Your user name and password are not defined"},
+        {"OtherFailure",
+         {LogonOutcome::ConnectFailed, 0, "the path has no CP932 form", false},
+         "財務システムデータベースの接続処理に失敗しました。\r[例外内容]\r"
+         "the path has no CP932 form"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const ConnectionKind kind : {ConnectionKind::StandAlone, ConnectionKind::Client}) {
+            EXPECT_EQ(logonMessage(c.result, kind), c.message);
+        }
+    }
+}
+
 TEST_F(LogonCheckTest, UnreadableSettingsFile)
 {
     fs::create_directories(ApplicationState().AppIniFile);
@@ -351,14 +379,15 @@ TEST_F(LogonCheckTest, ALogonRecordHeldByAnotherRunIsWaitedFor)
         "INSERT INTO LOGONUSERLIST (OPCODE, GROUPID, OPERATORCODE, PCNAME, APPVERSION) "
         "VALUES (100000010, 10000, 10, 'PC-01', 2)");
 
+    // Without a time the record is held until the logon has given up.
     struct Case {
         const char* name;
-        std::chrono::milliseconds holdFor;
+        std::optional<std::chrono::milliseconds> holdFor;
         LogonOutcome outcome;
     };
     const Case cases[] = {
         {"ReleasedSoon", std::chrono::milliseconds(200), LogonOutcome::Success},
-        {"HeldLongerThanALogonWaits", test::kHeldBeyondTheConflictBound, LogonOutcome::Busy},
+        {"HeldLongerThanALogonWaits", {}, LogonOutcome::Busy},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -371,12 +400,19 @@ TEST_F(LogonCheckTest, ALogonRecordHeldByAnotherRunIsWaitedFor)
                       "UPDATE LOGONUSERLIST SET LOGONTIME = CURRENT_TIMESTAMP "
                       "WHERE OPCODE = 100000010")
             .execute();
-        std::thread release([&] {
-            std::this_thread::sleep_for(c.holdFor);
-            holding.commit();
-        });
+        std::thread release;
+        if (c.holdFor) {
+            release = std::thread([&] {
+                std::this_thread::sleep_for(*c.holdFor);
+                holding.commit();
+            });
+        }
         const LogonResult result = checkLogon(DM(), ConnectionKind::StandAlone, "10", "admin");
-        release.join();
+        if (release.joinable()) {
+            release.join();
+        } else {
+            holding.commit();
+        }
         EXPECT_EQ(result.outcome, c.outcome);
         if (c.outcome == LogonOutcome::Busy) {
             EXPECT_EQ(

@@ -559,11 +559,9 @@ TEST(XmlSaveDocSaveTest, MissingFolderIsNamedAndNothingIsCreated)
     EXPECT_TRUE(entriesOf(folder.path()).empty());
 }
 
+// A folder without any write bit stops root too.
 TEST(XmlSaveDocSaveTest, ReadOnlyFolderLeavesTheOldFileAsItWas)
 {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "permissions do not stop root";
-    }
     test::TemporaryFolder folder;
     const std::string sub = folder / "ro";
     const std::string path = sub + "/out.xml";
@@ -583,6 +581,16 @@ TEST(XmlSaveDocSaveTest, AFolderOfTheSameNameIsNamedAndKept)
     folder.write("out.xml/inside", "kept");
     expectSaveFailure(path, "同じ名前のフォルダがあります。");
     EXPECT_EQ(test::fileText(path + "/inside"), "kept");
+    EXPECT_EQ(entriesOf(folder.path()), std::set<std::string>{"out.xml"});
+}
+
+TEST(XmlSaveDocSaveTest, AFifoOfTheSameNameIsNamedAndKept)
+{
+    test::TemporaryFolder folder;
+    const std::string path = folder / "out.xml";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+    expectSaveFailure(path, "通常のファイルではありません（デバイス、FIFO、ソケットなど）。");
+    EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(path)));
     EXPECT_EQ(entriesOf(folder.path()), std::set<std::string>{"out.xml"});
 }
 

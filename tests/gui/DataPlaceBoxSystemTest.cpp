@@ -40,6 +40,20 @@ protected:
         ASSERT_TRUE(DM().fnAccDefConnected("", ConnectFailure::Report));
     }
 
+    // Types text into the input box the next key opens and presses OK.
+    static void answerInputBox(const QString& text)
+    {
+        QTimer::singleShot(50, [text] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* input = qobject_cast<TInputDlgBox*>(widget);
+                    input && input->isVisible()) {
+                    input->edit()->setText(text);
+                    input->OKBtn()->click();
+                }
+            }
+        });
+    }
+
     long long count(const std::string& sql)
     {
         freeDM();
@@ -64,14 +78,7 @@ TEST_F(DataPlaceBoxSystemTest, NamesAndRemovesAPlaceWithItsDataList)
               QString::fromStdString(systemDir + "01"));
 
     grid->setCurrentIndex(grid->model()->index(1, 0));
-    QTimer::singleShot(50, [] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* input = qobject_cast<TInputDlgBox*>(widget); input && input->isVisible()) {
-                input->edit()->setText(QStringLiteral("Annex"));
-                input->OKBtn()->click();
-            }
-        }
-    });
+    answerInputBox(QStringLiteral("Annex"));
     QTest::keyClick(grid, Qt::Key_F2);
     EXPECT_TRUE(fs::is_directory(systemDir + "01"));
     EXPECT_EQ(grid->model()->index(1, 1).data().toString(), QStringLiteral("Annex"));
@@ -93,19 +100,42 @@ TEST_F(DataPlaceBoxSystemTest, ANamedPlaceGetsItsDataListRows)
         box.show();
         QTableView* grid = box.PerfectGrid1();
         grid->setCurrentIndex(grid->model()->index(2, 0));
-        QTimer::singleShot(50, [] {
-            for (QWidget* widget : QApplication::topLevelWidgets()) {
-                if (auto* input = qobject_cast<TInputDlgBox*>(widget);
-                    input && input->isVisible()) {
-                    input->edit()->setText(QStringLiteral("Branch"));
-                    input->OKBtn()->click();
-                }
-            }
-        });
+        answerInputBox(QStringLiteral("Branch"));
         QTest::keyClick(grid, Qt::Key_F2);
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM DATAPLACEMAN WHERE REC = 2 AND NAME = 'Branch'"), 1);
     EXPECT_GT(count("SELECT COUNT(*) FROM DATALIST_EX WHERE DATAPLACEREC = 2"), 0);
+}
+
+// A name the system database cannot hold in CP932 is refused with a
+// message naming the field; the place keeps its name.
+TEST_F(DataPlaceBoxSystemTest, ANameOutsideCp932IsRefusedAndNothingSaved)
+{
+    {
+        TDataPlaceBox box(DM());
+        box.prepare();
+        box.show();
+        QTableView* grid = box.PerfectGrid1();
+        const QString before = grid->model()->index(0, 1).data().toString();
+        for (const int row : {0, 1}) {
+            grid->setCurrentIndex(grid->model()->index(row, 0));
+            answerInputBox(QStringLiteral("日本語😀한글"));
+            QTest::keyClick(grid, row == 0 ? Qt::Key_F3 : Qt::Key_F2);
+        }
+        ASSERT_EQ(messages.shown().size(), 2u);
+        for (const auto& shown : messages.shown()) {
+            EXPECT_EQ(shown.text,
+                      "データの場所の名称に使用できない文字「😀」が含まれています。\r"
+                      "入力し直して下さい。");
+        }
+        EXPECT_EQ(grid->model()->index(0, 1).data().toString(), before);
+        EXPECT_TRUE(grid->model()->index(1, 1).data().toString().isEmpty());
+    }
+    const std::string& systemDir = m_site->layout().systemDir;
+    EXPECT_FALSE(fs::exists(systemDir + "01"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DATAPLACEMAN WHERE NAME LIKE '%?%'"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DATAPLACEMAN WHERE NAME <> '' AND REC <> 0"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DATALIST_EX"), 0);
 }
 
 }  // namespace

@@ -175,6 +175,19 @@ TEST_F(DataSyosaiInfoBoxTest, OkHandsBackTheNameAndTheUpdateLock)
     EXPECT_FALSE(result.rebuilt);
 }
 
+// The name goes into databases and a file that keep CP932.
+TEST_F(DataSyosaiInfoBoxTest, ANameCp932CannotHoldIsRefusedAndTheBoxStays)
+{
+    open(companyStatus(), inputFor());
+    m_box->txtListName()->setText(QStringLiteral("日本語😀한글"));
+    QTest::mouseClick(m_box->OKBtn(), Qt::LeftButton);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text,
+              "データリスト名に使用できない文字「😀」が含まれています。\r入力し直して下さい。");
+    EXPECT_TRUE(m_box->isVisible());
+    EXPECT_FALSE(m_box->detailResult().accepted);
+}
+
 TEST_F(DataSyosaiInfoBoxTest, AnEmptyNameOffersTheCompanyNameAndKeepsTheBoxOpen)
 {
     open(companyStatus(), inputFor());

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "shell/gui/GuiThreadMessages.h"
+#include "common/gui/GuiThreadMessages.h"
 #include "support/MessageRecorder.h"
 
 namespace rendo::gui {

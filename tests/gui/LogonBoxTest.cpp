@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "common/ApplicationState.h"
 #include "common/IniFile.h"
@@ -198,6 +200,68 @@ TEST_F(LogonBoxTest, RefusedLogonsKeepTheDialogWithTheirMessage)
     }
 }
 
+// An answer of LOGONUSERTEST that the logon does not know keeps the dialog,
+// without a message.
+TEST_F(LogonBoxTest, AnUnknownAnswerKeepsTheDialogWithoutAMessage)
+{
+    const test::TemporaryFolder folder;
+    const test::SampleSite site(folder.path() / "site", 1, 0);
+    test::runSql(site.layout().systemDatabase,
+                 "CREATE OR ALTER PROCEDURE LOGONUSERTEST (PCNAME VARCHAR(255), GROUPID INTEGER, "
+                 "OPCODE INTEGER, APPVERSION INTEGER, PASWORD VARCHAR(64)) "
+                 "RETURNS (NUM INTEGER, LOGINCODE INTEGER, JOBLEVEL INTEGER) AS "
+                 "BEGIN NUM = 5; LOGINCODE = OPCODE; JOBLEVEL = 9; SUSPEND; END");
+    writeSetting("LOCAL", "SYSDIR", site.layout().systemDir);
+    logOnWith("10", "admin");
+    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_TRUE(m_box->isVisible());
+    EXPECT_FALSE(m_session->loggedOn());
+}
+
+// The check runs beside the window: while it runs (here: while its message
+// waits for an answer) the dialog takes no keys or clicks, so the code cannot
+// change under it, nor OK be pressed twice, nor Esc close it.
+TEST_F(LogonBoxTest, InputWaitsForNothingWhileTheCheckRuns)
+{
+    class DuringTheCheck final : public UserMessages {
+    public:
+        explicit DuringTheCheck(TLogonBox& box) : m_box(box), m_previous(setUserMessages(this)) {}
+        ~DuringTheCheck() override { setUserMessages(m_previous); }
+        MessageResult show(MessageKind, std::string_view text, MessageButtons,
+                           std::string_view) override
+        {
+            texts.emplace_back(text);
+            checking = checking || m_box.checking();
+            QTest::keyClicks(m_box.txtOpCode(), QStringLiteral("99"));
+            QTest::mouseClick(m_box.OKBtn(), Qt::LeftButton);
+            QTest::keyClick(m_box.txtOpCode(), Qt::Key_Escape);
+            opCode = m_box.txtOpCode()->text().toStdString();
+            return MessageResult::Ok;
+        }
+        std::vector<std::string> texts;
+        bool checking = false;
+        std::string opCode;
+
+    private:
+        TLogonBox& m_box;
+        UserMessages* m_previous;
+    };
+    DuringTheCheck during(*m_box);
+    logOnWith("10", "Admin");
+    ASSERT_EQ(during.texts.size(), 1u);
+    EXPECT_EQ(during.texts[0], kWrongCode);
+    EXPECT_TRUE(during.checking);
+    EXPECT_EQ(during.opCode, "10");
+    EXPECT_FALSE(m_box->checking());
+    EXPECT_TRUE(m_box->isVisible());
+    EXPECT_EQ(m_box->focusWidget(), m_box->txtOpCode());
+    // The dialog answers again once the check is over.
+    logOnWith("10", "admin");
+    EXPECT_FALSE(m_box->isVisible());
+    EXPECT_EQ(m_box->result(), QDialog::Accepted);
+    EXPECT_TRUE(m_session->loggedOn());
+}
+
 TEST_F(LogonBoxTest, ClientWithoutServerNamePointsAtTheServerSettings)
 {
     writeSetting("SERVER", "HOSTNAME", "");
@@ -319,7 +383,7 @@ TEST_F(ServerSettingsBoxTest, StandAloneWritesTheLocalSectionWithoutAComputer)
     EXPECT_EQ(ApplicationState().HostName, "");
 }
 
-TEST_F(ServerSettingsBoxTest, RefusesMissingValuesAndWritesNothing)
+TEST_F(ServerSettingsBoxTest, RefusesMissingOrUnkeepableValuesAndWritesNothing)
 {
     struct Case {
         const char* name;
@@ -336,6 +400,10 @@ TEST_F(ServerSettingsBoxTest, RefusesMissingValuesAndWritesNothing)
          "データベースのユーザーが指定されていません。\r入力してください。", MessageButtons::Ok},
         {"NoPassword", "srv", "NORDEN", "",
          "データベースのパスワードが指定されていません。\r入力してください。", MessageButtons::Ok},
+        // The settings file keeps the name in CP932.
+        {"NotCp932", "日本語😀한글", "NORDEN", "pw",
+         "コンピュータ名に使用できない文字「😀」が含まれています。\r入力し直して下さい。",
+         MessageButtons::Ok},
     };
     const std::string before = test::readFile(ApplicationState().AppIniFile);
     for (const Case& c : cases) {

@@ -17,7 +17,9 @@
 #include "common/gui/TMessageBox.h"
 #include "common/gui/TMessageBox2.h"
 #include "common/gui/WindowHelpers.h"
+#include "common/gui/WindowLook.h"
 #include "database/ConnectedDataInfo.h"
+#include "selection/gui/OperatorWindowLook.h"
 #include "support/MessageRecorder.h"
 
 namespace rendo::gui {
@@ -451,6 +453,39 @@ TEST(BaseDialogTest, GridColoursDifferBetweenNormalAndReadOnly)
     TBSDI::ApplyGridColors(&readOnly, 0);
     EXPECT_EQ(normal.palette().color(QPalette::Base), QColor(Qt::white));
     EXPECT_NE(readOnly.palette().color(QPalette::Base), normal.palette().color(QPalette::Base));
+}
+
+TEST(BaseDialogTest, TheLookComesFromTheSourceTheProgramHandsIn)
+{
+    WindowLook look;
+    look.colours.emplace("ClientColor", 0x0000FFu);
+    look.fontName = QStringLiteral("IPAGothic");
+    look.fontSize = 14;
+    look.medicalCorp = true;
+    setWindowLookSource([look] { return look; });
+
+    QTableView grid;
+    TBSDI::ApplyGridColors(&grid, 1);
+    EXPECT_EQ(grid.palette().color(QPalette::Base), QColor(Qt::red));
+    applyOperatorFont();
+    EXPECT_EQ(displayFont().pointSize(), 14);
+    class Dialog : public TBSDI {
+    public:
+        Dialog()
+        {
+            label = new QLabel(QStringLiteral("支店"), this);
+            setInitOk(true);
+        }
+        QLabel* label;
+    };
+    Dialog dialog;
+    dialog.show();
+    EXPECT_EQ(dialog.label->text(), QStringLiteral("施設"));
+
+    setWindowLookSource({});
+    EXPECT_FALSE(currentWindowLook().medicalCorp);
+    installOperatorWindowLook();
+    setDisplayFont(baseFont());
 }
 
 }  // namespace

@@ -3,12 +3,15 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <csignal>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -16,9 +19,12 @@
 #include <vector>
 
 #include "common/ApplicationState.h"
+#include "common/StopRequest.h"
+#include "common/gui/QtUserMessages.h"
 #include "database/TDM.h"
 #include "platform/Paths.h"
 #include "sample/SampleData.h"
+#include "selection/gui/TDataSentakuBox.h"
 #include "shell/core/ProcessHook.h"
 #include "shell/core/Session.h"
 #include "shell/core/StartUpChecks.h"
@@ -256,6 +262,18 @@ TEST_F(WizardWindowTest, WritesTheSameFileAsTheHeadlessExport)
     const std::string written = test::readFile(output);
     EXPECT_FALSE(written.empty());
     EXPECT_EQ(written, test::readFile(m_work / "headless.xml"));
+}
+
+// Enter presses the focused button, as Space does.
+TEST_F(WizardWindowTest, EnterPressesTheFocusedButton)
+{
+    start();
+    ASSERT_EQ(QApplication::focusWidget(), &child<QPushButton>("Button2"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(page(), "page2");
+    child<QPushButton>("Button1").setFocus();
+    key(Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(page(), "page1");
 }
 
 TEST_F(WizardWindowTest, AFileThatCannotBeSavedKeepsTheWizardOpen)
@@ -534,7 +552,8 @@ TEST_P(WizardCancelTest, AsksBeforeItCloses)
         QTest::mouseClick(&child<QPushButton>("btnCancel"), Qt::LeftButton);
     }
     ASSERT_EQ(m_messages.shown().size(), 1u);
-    EXPECT_EQ(m_messages.shown()[0].kind, MessageKind::Confirmation);
+    // An information message with Yes and No, not a question mark.
+    EXPECT_EQ(m_messages.shown()[0].kind, MessageKind::Information);
     EXPECT_EQ(m_messages.shown()[0].buttons, MessageButtons::YesNo);
     EXPECT_EQ(m_messages.shown()[0].text, kCancel);
     if (c.answer == MessageResult::No) {
@@ -553,6 +572,74 @@ INSTANTIATE_TEST_SUITE_P(Cases, WizardCancelTest,
                                            CancelCase{"ButtonNo", false, MessageResult::No},
                                            CancelCase{"EscapeYes", true, MessageResult::Yes},
                                            CancelCase{"EscapeNo", true, MessageResult::No}),
+                         test::ParamName());
+
+struct StopCase {
+    std::string name;
+    // The dialog open when the stop comes: the data selection itself, or the
+    // question after a refused data set.
+    bool question;
+};
+
+class WizardStopTest : public WizardWindowTest, public ::testing::WithParamInterface<StopCase> {
+protected:
+    void TearDown() override
+    {
+        clearStopRequest();
+        WizardWindowTest::TearDown();
+    }
+};
+
+TEST_P(WizardStopTest, ClosesTheOpenDialogAndEndsWithOneCloseDown)
+{
+    const StopCase& c = GetParam();
+    start();
+    next();
+    gui::QtUserMessages boxes;
+    UserMessages* recorder = setUserMessages(&boxes);
+    if (c.question) {
+        // Data set 4 is too old: the question to choose again opens.
+        m_choices.push_back(s_site->layout().dataFolder(4));
+        registerProcess("VzDataSenkaku",
+                        [this] { return std::make_unique<ScriptedDataSelection>(m_choices); });
+    } else {
+        registerDataSelection(DM());
+    }
+    // The stop comes as the program's signal watcher brings it, once the
+    // dialog is open; should the wizard never come back, the test ends.
+    QTimer watch;
+    int rounds = 0;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* open = QApplication::activeModalWidget();
+        const bool expected = c.question ? qobject_cast<QMessageBox*>(open) != nullptr
+                                         : qobject_cast<TDataSentakuBox*>(open) != nullptr;
+        if (stopSignal() == 0 && expected) {
+            requestStop(SIGTERM);
+            m_form->stop();
+        }
+        if (++rounds > 1500) {
+            std::fputs("the wizard did not come back from its dialogs after the stop\n", stderr);
+            std::abort();
+        }
+    });
+    watch.start(20);
+    QTest::mouseClick(&child<QPushButton>("btnDataSentaku"), Qt::LeftButton);
+    EXPECT_NE(stopSignal(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m_form->isVisible(); }, 10000));
+    watch.stop();
+    setUserMessages(recorder);
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        EXPECT_FALSE(window->isVisible()) << window->metaObject()->className();
+    }
+    EXPECT_EQ(m_form->closeReason(), CloseReason::Failed);
+    EXPECT_EQ(logonRecords(), 0);
+    // Nothing ran against the closed databases.
+    EXPECT_FALSE(fs::exists(fs::path(ApplicationState().LogDir) / "ErrFbAccess.log"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WizardStopTest,
+                         ::testing::Values(StopCase{"DataSelection", false},
+                                           StopCase{"ChooseAgainQuestion", true}),
                          test::ParamName());
 
 TEST_F(WizardWindowTest, CallerModeSkipsTheFilePage)

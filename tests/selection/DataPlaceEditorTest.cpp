@@ -131,6 +131,25 @@ TEST_F(DataPlaceEditorTest, BlankNamesAreRefused)
     EXPECT_EQ(m_table->table[2].NAME, "本店");
 }
 
+// The system database keeps names in CP932: a name it cannot hold is
+// refused before a folder is made or anything saved, naming the field.
+TEST_F(DataPlaceEditorTest, NamesCp932CannotHoldAreRefusedBeforeAnythingIsMade)
+{
+    const std::string refusal =
+        "データの場所の名称に使用できない文字「😀」が含まれています。\r入力し直して下さい。";
+    EXPECT_FALSE(m_editor->createPlace(1, " 日本語😀한글 "));
+    EXPECT_FALSE(m_editor->renamePlace(0, "日本語😀한글"));
+    EXPECT_EQ(shownTexts(), std::vector<std::string>(2, refusal));
+    EXPECT_FALSE(fs::exists(m_systemDir + "01"));
+    EXPECT_TRUE(m_table->saved.empty());
+    EXPECT_TRUE(m_table->table[1].NAME.empty());
+    EXPECT_EQ(m_table->table[0].NAME, "標準の場所");
+    EXPECT_EQ(m_editor->rows()[0].NAME, "標準の場所");
+    // What CP932 holds, Windows' own characters too, is kept.
+    EXPECT_TRUE(m_editor->renamePlace(0, "本部①ﾃｽﾄ"));
+    EXPECT_EQ(m_table->table[0].NAME, "本部①ﾃｽﾄ");
+}
+
 TEST_F(DataPlaceEditorTest, TheStandardPlaceCanBeRenamedButNotRemoved)
 {
     EXPECT_TRUE(m_editor->renamePlace(0, "本部"));

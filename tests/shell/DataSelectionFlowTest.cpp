@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "common/ApplicationState.h"
+#include "common/StopRequest.h"
 #include "database/TDM.h"
 #include "extraction/THojinZeiGenkaDataExport.h"
 #include "platform/Paths.h"
@@ -38,13 +41,15 @@ struct Choice {
 };
 
 // The data selection dialog as the user works it: each opening takes the
-// next choice of the script; an exhausted script cancels.
+// next choice of the script; an exhausted script cancels. A stop signal may
+// come while it is open.
 class ScriptedSelection final : public IProcessForm {
 public:
     struct Script {
         std::deque<Choice> choices;
         std::vector<std::vector<std::string>> openings;
         std::vector<std::string>* events = nullptr;
+        bool stopWhileOpen = false;
     };
 
     explicit ScriptedSelection(Script& script) : m_script(script) {}
@@ -57,6 +62,9 @@ public:
     {
         if (m_script.events != nullptr) {
             m_script.events->push_back("dialog");
+        }
+        if (m_script.stopWhileOpen) {
+            requestStop(SIGTERM);
         }
         if (m_script.choices.empty()) {
             return 2;
@@ -378,6 +386,43 @@ TEST_F(DataSelectionFlowTest, TheSharedTransfersAndTheBusyIndicatorComeInOrder)
     EXPECT_EQ(events, (std::vector<std::string>{"send " + folder(1), "dialog", "receive", "busy",
                                                 "done", "send " + folder(4), "dialog", "receive",
                                                 "busy", "done after a message"}));
+}
+
+// Every round of the choice ends: at a stop request, and when the previous
+// selection a cancelled dialog falls back on cannot be fetched.
+TEST_F(DataSelectionFlowTest, TheChoiceEndsAtAStopAndAtAPreviousSetThatCannotBeFetched)
+{
+    int receives = 0;
+    m_steps.receiveSharedData = [&] {
+        // A loop that never ends would go on here for ever.
+        if (++receives > 20) {
+            throw std::runtime_error("the choice does not end");
+        }
+        return 0;
+    };
+    logOn();
+
+    // Cancelled, and the previous data set cannot be fetched.
+    ApplicationState().DataDir = folder(1);
+    EXPECT_FALSE(m_flow->ConnectSelectedData(3));
+    EXPECT_EQ(m_script.openings.size(), 1u);
+    EXPECT_EQ(receives, 1);
+    EXPECT_TRUE(ApplicationState().DataDir.empty());
+
+    // A stop while the dialog is open: the choice is neither fetched nor
+    // connected, and the dialog does not open again.
+    m_script.openings.clear();
+    receives = 0;
+    m_script.stopWhileOpen = true;
+    choose({folder(1), folder(1)});
+    EXPECT_FALSE(m_flow->ConnectSelectedData(3));
+    clearStopRequest();
+    EXPECT_EQ(m_script.openings.size(), 1u);
+    EXPECT_EQ(receives, 0);
+    EXPECT_FALSE(m_session->dataConnected());
+    EXPECT_TRUE(ApplicationState().DataDir.empty());
+    EXPECT_TRUE(recorded().empty());
+    EXPECT_TRUE(messages.shown().empty());
 }
 
 }  // namespace

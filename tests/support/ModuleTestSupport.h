@@ -16,10 +16,9 @@
 namespace rendo::test {
 
 // How long a bookkeeping write waits for a row another run holds, in module
-// tests: shorter than the program's, so that a row held beyond it (for
-// kHeldBeyondTheConflictBound) costs a test little time.
+// tests: shorter than the program's, so that a write that gives up on a held
+// row costs a test little time.
 inline constexpr std::chrono::milliseconds kTestConflictBound{1000};
-inline constexpr std::chrono::milliseconds kHeldBeyondTheConflictBound{2000};
 
 // A clean process state for the database module and the error reporter:
 // ApplicationState with the embedded engine's trusted user and a log folder

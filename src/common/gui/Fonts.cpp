@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <algorithm>
 
-#include "database/OperatorSettings.h"
+#include "common/gui/WindowLook.h"
 
 namespace rendo::gui {
 namespace {
@@ -116,13 +116,12 @@ QFont operatorFont(const QString& family, int pointSize, int style)
 
 void applyOperatorFont()
 {
-    const TSysDefRec& settings = sysDefSettings();
-    if (settings.FontName.empty()) {
+    const WindowLook look = currentWindowLook();
+    if (look.fontName.isEmpty()) {
         setDisplayFont(baseFont());
         return;
     }
-    setDisplayFont(operatorFont(QString::fromStdString(settings.FontName),
-                                settings.value("FontSize"), settings.value("FontStyle")));
+    setDisplayFont(operatorFont(look.fontName, look.fontSize, look.fontStyle));
 }
 
 }  // namespace rendo::gui

@@ -22,8 +22,8 @@ void setDisplayFont(const QFont& font);
 // one is mapped; pointSize 0 keeps the base size; style 1 bold, 2 italic,
 // 3 both.
 QFont operatorFont(const QString& family, int pointSize, int style);
-// Makes the logged-on operator's screen font (FontName, FontSize, FontStyle of
-// the loaded settings) the display font; without a font name the base font.
+// Makes the operator's screen font of the current window look the display
+// font; without a font name the base font.
 void applyOperatorFont();
 
 }  // namespace rendo::gui

@@ -11,10 +11,10 @@
 #include <QShowEvent>
 
 #include "common/UserMessages.h"
+#include "common/gui/EnterPressesButton.h"
 #include "common/gui/Fonts.h"
 #include "common/gui/WindowHelpers.h"
-#include "database/ConnectedDataInfo.h"
-#include "database/OperatorSettings.h"
+#include "common/gui/WindowLook.h"
 
 namespace rendo::gui {
 
@@ -35,6 +35,7 @@ QString hintText(const QString& hint)
 TBSDI::TBSDI(QWidget* parent) : QDialog(parent)
 {
     setFont(baseFont());
+    EnterPressesButton::install(this);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now != nullptr && isAncestorOf(now)) {
             showHintOf(now);
@@ -59,23 +60,13 @@ void TBSDI::PlaceDialog(int mode)
 
 void TBSDI::ApplyGridColors(QAbstractItemView* grid, int mode)
 {
-    // The operator's screen colours (COLORREF), their defaults until loaded.
-    const TSysDefRec& settings = sysDefSettings();
-    const auto colour = [&settings](const char* column, std::int32_t fallback) {
-        std::int32_t value = settings.value(column);
-        if (value == 0 && settings.integers.find(column) == settings.integers.end()) {
-            value = fallback;
-        }
-        const auto ref = static_cast<std::uint32_t>(value);
-        return QColor(static_cast<int>(ref & 0xFFu), static_cast<int>((ref >> 8) & 0xFFu),
-                      static_cast<int>((ref >> 16) & 0xFFu));
-    };
+    const WindowLook look = currentWindowLook();
     QPalette palette = grid->palette();
     if (mode == 1) {
-        palette.setColor(QPalette::Base, colour("ClientColor", 0xFFFFFF));
-        palette.setColor(QPalette::Text, colour("ForeColor", 0x000000));
+        palette.setColor(QPalette::Base, look.colour("ClientColor", 0xFFFFFF));
+        palette.setColor(QPalette::Text, look.colour("ForeColor", 0x000000));
     } else {
-        palette.setColor(QPalette::Base, colour("ClientColor2", 0xE1F0FF));
+        palette.setColor(QPalette::Base, look.colour("ClientColor2", 0xE1F0FF));
         palette.setColor(QPalette::Text, QColor(0x40, 0x40, 0x40));
     }
     grid->setPalette(palette);
@@ -101,7 +92,8 @@ void TBSDI::firstShow()
 {
     const int percent = fontScalePercent(baseFont(), displayFont());
     setFont(displayFont());
-    if (ConnectedDataInfo().IsMedicalCorp) {
+    m_medicalWorded = currentWindowLook().medicalCorp;
+    if (m_medicalWorded) {
         for (QLabel* label : findChildren<QLabel*>()) {
             label->setText(medicalWording(label->text()));
         }

@@ -34,6 +34,8 @@ protected:
     void setInitOk(bool ok) { m_initOk = ok; }
     void setHintArea(QPlainTextEdit* memo) { m_hintArea = memo; }
     QPlainTextEdit* hintArea() const { return m_hintArea; }
+    // The labels took a medical corporation's wording at the first show.
+    bool medicalWorded() const { return m_medicalWorded; }
 
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -47,6 +49,7 @@ private:
     QPlainTextEdit* m_hintArea = nullptr;
     bool m_initOk = false;
     bool m_shownOnce = false;
+    bool m_medicalWorded = false;
     bool m_positioningPending = true;
     int m_lastKey = 0;
 };

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QStyle>
 
+#include "common/gui/EnterPressesButton.h"
 #include "common/gui/Fonts.h"
 #include "common/gui/WindowHelpers.h"
 
@@ -34,6 +35,7 @@ void InitMessageBoxInfoRec(TMessageBoxInfoRec& record)
 TMessageBox::TMessageBox(QWidget* parent) : QDialog(parent)
 {
     setFont(baseFont());
+    EnterPressesButton::install(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     m_icon = new QLabel(this);
     m_icon->setGeometry(16, 16, 32, 32);

@@ -13,6 +13,8 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "common/gui/EnterPressesButton.h"
+
 namespace rendo::gui {
 namespace {
 
@@ -91,6 +93,7 @@ void InitMessage2InfoRec(int kind, TMessage2InfoRec& record)
 
 TMessageBox2::TMessageBox2(QWidget* parent) : QDialog(parent)
 {
+    EnterPressesButton::install(this);
     setFont(QApplication::font("QMessageBox"));
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);

@@ -1,17 +1,19 @@
 #include "common/gui/WindowHelpers.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QObject>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
+#include <vector>
 
 namespace rendo::gui {
-namespace {
 
-bool isInput(QEvent::Type type)
+bool isInputEvent(QEvent::Type type)
 {
     switch (type) {
         case QEvent::MouseButtonPress:
@@ -27,6 +29,8 @@ bool isInput(QEvent::Type type)
     }
 }
 
+namespace {
+
 class InputSwallower final : public QObject {
 public:
     explicit InputSwallower(QWidget* window) : m_window(window) {}
@@ -34,7 +38,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (!isInput(event->type()) || !watched->isWidgetType()) {
+        if (!isInputEvent(event->type()) || !watched->isWidgetType()) {
             return false;
         }
         const auto* widget = static_cast<QWidget*>(watched);
@@ -97,6 +101,28 @@ void placeDialog(QWidget* dialog, int mode, const QWidget* mainForm)
         frame.moveCenter(area.center());
     }
     dialog->move(keptInside(frame, area).topLeft());
+}
+
+int closeOpenDialogs(const QWidget* except)
+{
+    // Closing one dialog may delete another.
+    std::vector<QPointer<QDialog>> open;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(window);
+        if (dialog != nullptr && dialog != except && dialog->isVisible()) {
+            open.emplace_back(dialog);
+        }
+    }
+    int closed = 0;
+    for (const QPointer<QDialog>& dialog : open) {
+        if (dialog && dialog->isVisible()) {
+            // Rejected directly: a dialog's own reject may ask a question or
+            // refuse. One that is still busy closes when it is done.
+            dialog->done(QDialog::Rejected);
+            ++closed;
+        }
+    }
+    return closed;
 }
 
 }  // namespace rendo::gui

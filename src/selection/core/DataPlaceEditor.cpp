@@ -9,6 +9,7 @@
 #include "database/DataFileOps.h"
 #include "database/ErrorReporter.h"
 #include "database/firebird/DatabaseError.h"
+#include "selection/core/TypedText.h"
 
 namespace rendo {
 
@@ -85,14 +86,28 @@ bool DataPlaceEditor::save()
     return false;
 }
 
+bool DataPlaceEditor::acceptableName(const std::string& name)
+{
+    if (name.empty()) {
+        showFramedMessage(MessageKind::Information, "名称が入力されていません。");
+        return false;
+    }
+    // Refused before anything is made or saved: the system database keeps
+    // the name in CP932.
+    if (const std::string refusal = cp932Refusal("データの場所の名称", name); !refusal.empty()) {
+        showFramedMessage(MessageKind::Information, refusal);
+        return false;
+    }
+    return true;
+}
+
 bool DataPlaceEditor::createPlace(std::int32_t row, const std::string& typedName)
 {
     if (!validRow(row) || !entry(row).NAME.empty()) {
         return false;
     }
     const std::string name = TrimAll(typedName);
-    if (name.empty()) {
-        showFramedMessage(MessageKind::Information, "名称が入力されていません。");
+    if (!acceptableName(name)) {
         return false;
     }
     TDataPlaceEntry& place = entry(row);
@@ -116,8 +131,7 @@ bool DataPlaceEditor::renamePlace(std::int32_t row, const std::string& typedName
         return false;
     }
     const std::string name = TrimAll(typedName);
-    if (name.empty()) {
-        showFramedMessage(MessageKind::Information, "名称が入力されていません。");
+    if (!acceptableName(name)) {
         return false;
     }
     TDataPlaceEntry& place = entry(row);

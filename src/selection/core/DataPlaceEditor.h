@@ -77,6 +77,8 @@ public:
 
 private:
     bool validRow(std::int32_t row) const;
+    // A trimmed name that may be saved; else tells why not.
+    static bool acceptableName(const std::string& name);
     TDataPlaceEntry& entry(std::int32_t row);
     // False when the save failed; the rows are then read again.
     bool save();

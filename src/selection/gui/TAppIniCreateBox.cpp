@@ -11,8 +11,10 @@
 #include "common/ApplicationProfile.h"
 #include "common/ApplicationState.h"
 #include "common/UserMessages.h"
+#include "common/gui/EnterPressesButton.h"
 #include "common/gui/Fonts.h"
 #include "common/gui/WindowHelpers.h"
+#include "selection/core/TypedText.h"
 
 namespace rendo::gui {
 namespace {
@@ -51,6 +53,7 @@ ConnectionKind currentKind()
 
 TAppIniCreateBox::TAppIniCreateBox(QWidget* parent) : QDialog(parent)
 {
+    EnterPressesButton::install(this);
     setWindowTitle(QStringLiteral("データサーバーの設定"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setFont(mappedFont(QStringLiteral("ＭＳ Ｐゴシック"), -12));
@@ -189,6 +192,13 @@ void TAppIniCreateBox::okClicked()
     edited.dbUser = m_userName->text().toStdString();
     edited.dbPassword = m_password->text().toStdString();
     const ConnectionKind kind = currentKind();
+    // The settings file keeps the name in CP932; a stand-alone kind keeps none.
+    if (const std::string refusal = cp932Refusal("コンピュータ名", edited.hostName);
+        kind == ConnectionKind::Client && !refusal.empty()) {
+        showMessage(MessageKind::Error, refusal);
+        m_hostName->setFocus();
+        return;
+    }
     if (const std::string refusal = checkConnectionSettings(kind, edited); !refusal.empty()) {
         showMessage(MessageKind::Error, refusal,
                     kind == ConnectionKind::Client && refusal.rfind("コンピュータ名", 0) == 0

@@ -22,7 +22,7 @@
 #include "common/UserMessages.h"
 #include "common/gui/TMessageBox.h"
 #include "common/gui/WindowHelpers.h"
-#include "database/OperatorSettings.h"
+#include "common/gui/WindowLook.h"
 #include "database/TDM.h"
 #include "database/TDataPlaceList.h"
 #include "selection/core/DetailInformation.h"
@@ -36,20 +36,10 @@ namespace {
 
 constexpr const char* kNotResponding = "データリストが応答状態ではないので処理は行えません。";
 
-QColor colorOf(std::uint32_t ref)
-{
-    return QColor(static_cast<int>(ref & 0xFFu), static_cast<int>((ref >> 8) & 0xFFu),
-                  static_cast<int>((ref >> 16) & 0xFFu));
-}
-
 // An operator colour setting (COLORREF), its default until loaded.
 QColor settingColor(const char* column, std::uint32_t fallback)
 {
-    const TSysDefRec& settings = sysDefSettings();
-    if (settings.integers.find(column) == settings.integers.end()) {
-        return colorOf(fallback);
-    }
-    return colorOf(static_cast<std::uint32_t>(settings.value(column)));
+    return currentWindowLook().colour(column, fallback);
 }
 
 QString q(const std::string& text)

@@ -16,6 +16,7 @@
 #include "common/UserMessages.h"
 #include "common/gui/WindowHelpers.h"
 #include "selection/core/DetailRebuild.h"
+#include "selection/core/TypedText.h"
 
 namespace rendo::gui {
 namespace {
@@ -49,9 +50,9 @@ TDataSyosaiInfoBox::TDataSyosaiInfoBox(TDM& module, std::unique_ptr<DetailDataSo
     auto* management = new QGroupBox(QStringLiteral("管理情報"), this);
     management->setObjectName(QStringLiteral("GroupBox1"));
     management->setGeometry(8, 44, 544, 152);
-    addRow(management, "データの状態:", 22);
-    QLabel* folder = addRow(management, "データフォルダ:", 44);
-    folder->setObjectName(QStringLiteral("lblDataFolder"));
+    m_values.status = addRow(management, "データの状態:", 22);
+    m_values.folder = addRow(management, "データフォルダ:", 44);
+    m_values.folder->setObjectName(QStringLiteral("lblDataFolder"));
     m_noticeIcon = new QLabel(management);
     m_noticeIcon->setGeometry(16, 68, 16, 16);
     m_noticeIcon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16, 16));
@@ -82,21 +83,27 @@ TDataSyosaiInfoBox::TDataSyosaiInfoBox(TDM& module, std::unique_ptr<DetailDataSo
     auto* basics = new QGroupBox(QStringLiteral("基本情報"), this);
     basics->setObjectName(QStringLiteral("GroupBox2"));
     basics->setGeometry(8, 204, 544, 272);
-    const char* const captions[] = {
-        "コード:",   "データ区分:",   "会社名:",   "フリガナ:",   "データリスト名:", "会計年度:",
-        "会計期間:", "担当者コード:", "部門管理:", "本支店管理:", "仕訳件数:"};
     int y = 22;
-    for (const char* caption : captions) {
+    const auto nextRow = [&](const char* caption) {
         QLabel* value = addRow(basics, caption, y);
-        if (QString::fromUtf8(caption) == QStringLiteral("データリスト名:")) {
-            value->hide();
-            m_name = new QLineEdit(basics);
-            m_name->setObjectName(QStringLiteral("txtListName"));
-            m_name->setGeometry(kValueX, y - 2, 300, 24);
-            m_name->installEventFilter(this);
-        }
         y += 22;
-    }
+        return value;
+    };
+    m_values.code = nextRow("コード:");
+    m_values.dataKind = nextRow("データ区分:");
+    m_values.company = nextRow("会社名:");
+    m_values.kana = nextRow("フリガナ:");
+    nextRow("データリスト名:")->hide();
+    m_name = new QLineEdit(basics);
+    m_name->setObjectName(QStringLiteral("txtListName"));
+    m_name->setGeometry(kValueX, y - 24, 300, 24);
+    m_name->installEventFilter(this);
+    m_values.fiscalYear = nextRow("会計年度:");
+    m_values.period = nextRow("会計期間:");
+    m_values.personInCharge = nextRow("担当者コード:");
+    m_values.departments = nextRow("部門管理:");
+    m_values.branches = nextRow("本支店管理:");
+    m_values.entries = nextRow("仕訳件数:");
 
     auto* hints = new QPlainTextEdit(this);
     hints->setObjectName(QStringLiteral("HintArea"));
@@ -133,14 +140,14 @@ QLabel* TDataSyosaiInfoBox::addRow(QWidget* group, const char* caption, int y)
     label->setGeometry(16, y, 100, 20);
     auto* value = new QLabel(group);
     value->setGeometry(kValueX, y, 410, 20);
-    m_rows.append(qMakePair(label, value));
+    m_rows.append(qMakePair(label->text(), value));
     return value;
 }
 
 QLabel* TDataSyosaiInfoBox::valueOf(const QString& caption) const
 {
     for (const auto& row : m_rows) {
-        if (row.first->text() == caption) {
+        if (row.first == caption) {
             return row.second;
         }
     }
@@ -170,30 +177,34 @@ DetailBoxResult TDataSyosaiInfoBox::execute(const DetailBoxInput& input)
 void TDataSyosaiInfoBox::display()
 {
     const DetailContents& c = m_contents;
-    valueOf(QStringLiteral("データの状態:"))->setText(qs(c.statusText));
-    QLabel* folder = valueOf(QStringLiteral("データフォルダ:"));
-    folder->setText(qs(c.dataFolder));
-    folder->setToolTip(qs(c.dataFolderHint));
+    // Values shown again after the first show take the wording the captions
+    // took then.
+    const auto shown = [this](const std::string& text) {
+        return medicalWorded() ? medicalWording(qs(text)) : qs(text);
+    };
+    m_values.status->setText(shown(c.statusText));
+    m_values.folder->setText(qs(c.dataFolder));
+    m_values.folder->setToolTip(qs(c.dataFolderHint));
     m_notice->setVisible(c.allDataNotice);
     m_noticeIcon->setVisible(c.allDataNotice);
     m_updateLock->setChecked(c.updateLocked);
     m_clearState->setChecked(false);
     m_clearState->setVisible(c.clearStateOffered);
 
-    const std::pair<const char*, const std::string*> values[] = {
-        {"コード:", &c.code},
-        {"データ区分:", &c.dataKind},
-        {"会社名:", &c.companyName},
-        {"フリガナ:", &c.kana},
-        {"会計年度:", &c.fiscalYear},
-        {"会計期間:", &c.period},
-        {"担当者コード:", &c.personInCharge},
-        {"部門管理:", &c.departments},
-        {"本支店管理:", &c.branches},
-        {"仕訳件数:", &c.entries},
+    const std::pair<QLabel*, const std::string*> values[] = {
+        {m_values.code, &c.code},
+        {m_values.dataKind, &c.dataKind},
+        {m_values.company, &c.companyName},
+        {m_values.kana, &c.kana},
+        {m_values.fiscalYear, &c.fiscalYear},
+        {m_values.period, &c.period},
+        {m_values.personInCharge, &c.personInCharge},
+        {m_values.departments, &c.departments},
+        {m_values.branches, &c.branches},
+        {m_values.entries, &c.entries},
     };
-    for (const auto& [caption, value] : values) {
-        valueOf(QString::fromUtf8(caption))->setText(qs(*value));
+    for (const auto& [label, value] : values) {
+        label->setText(shown(*value));
     }
 
     m_name->setText(qs(c.listName));
@@ -284,6 +295,14 @@ void TDataSyosaiInfoBox::okClicked()
                         MessageButtons::OkCancel) == MessageResult::Ok) {
             m_name->setText(qs(m_contents.shougou));
         }
+        m_name->setFocus();
+        return;
+    }
+    // The company database, the data list and the information file keep
+    // the name in CP932.
+    if (const std::string refusal = cp932Refusal("データリスト名", m_name->text().toStdString());
+        !refusal.empty()) {
+        showMessage(MessageKind::Information, refusal);
         m_name->setFocus();
         return;
     }

@@ -51,7 +51,8 @@ public:
     QLabel* allDataNotice() const { return m_notice; }
     QPushButton* OKBtn() const { return m_ok; }
     QPushButton* CancelBtn() const { return m_cancel; }
-    // The value label beside a caption ("データの状態:", "コード:", ...).
+    // The value label beside a caption as designed ("データの状態:",
+    // "本支店管理:", ...), whatever wording the box shows.
     QLabel* valueOf(const QString& caption) const;
 
     void reject() override { done(2); }
@@ -76,7 +77,25 @@ private:
     bool m_composing = false;
 
     std::array<QPushButton*, 7> m_commands{};
-    QList<QPair<QLabel*, QLabel*>> m_rows;
+    // Held here, not found by caption: a medical corporation's wording
+    // rewrites the captions when the box is first shown.
+    struct ValueLabels {
+        QLabel* status = nullptr;
+        QLabel* folder = nullptr;
+        QLabel* code = nullptr;
+        QLabel* dataKind = nullptr;
+        QLabel* company = nullptr;
+        QLabel* kana = nullptr;
+        QLabel* fiscalYear = nullptr;
+        QLabel* period = nullptr;
+        QLabel* personInCharge = nullptr;
+        QLabel* departments = nullptr;
+        QLabel* branches = nullptr;
+        QLabel* entries = nullptr;
+    };
+    ValueLabels m_values;
+    // Each value label under its designed caption.
+    QList<QPair<QString, QLabel*>> m_rows;
     QLabel* m_notice = nullptr;
     QLabel* m_noticeIcon = nullptr;
     QLineEdit* m_name = nullptr;

@@ -1,6 +1,8 @@
 #include "selection/gui/TLogonBox.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -10,10 +12,14 @@
 #include <QRegularExpressionValidator>
 #include <QShowEvent>
 #include <QStyle>
+#include <exception>
+#include <thread>
 
 #include "common/ApplicationState.h"
 #include "common/IniFile.h"
+#include "common/gui/EnterPressesButton.h"
 #include "common/gui/Fonts.h"
+#include "common/gui/GuiThreadMessages.h"
 #include "common/gui/WindowHelpers.h"
 #include "selection/gui/TAppIniCreateBox.h"
 #include "shell/core/Session.h"
@@ -43,6 +49,7 @@ void digitsOnly(QLineEdit* edit)
 
 TLogonBox::TLogonBox(Session& session, QWidget* parent) : QDialog(parent), m_session(session)
 {
+    EnterPressesButton::install(this);
     setWindowTitle(QStringLiteral("ログイン"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setFont(mappedFont(QStringLiteral("ＭＳ Ｐゴシック"), -12));
@@ -150,6 +157,14 @@ void TLogonBox::showEvent(QShowEvent* event)
 
 bool TLogonBox::eventFilter(QObject* watched, QEvent* event)
 {
+    // The keys and clicks meant for this dialog wait for no one while the
+    // check runs: they are dropped, so nothing is sent twice.
+    if (m_checking) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget != nullptr && widget->window() == this && isInputEvent(event->type())) {
+            return true;
+        }
+    }
     if (watched == m_password && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
@@ -167,12 +182,73 @@ void TLogonBox::connectionKindClicked()
     m_serverSettings->setEnabled(m_client->isChecked());
 }
 
+void TLogonBox::done(int result)
+{
+    if (m_checking) {
+        m_pendingResult = result;
+        return;
+    }
+    QDialog::done(result);
+}
+
+void TLogonBox::closeEvent(QCloseEvent* event)
+{
+    if (m_checking) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+bool TLogonBox::checkBesideTheWindow(ConnectionKind kind, const std::string& code,
+                                     const std::string& password)
+{
+    // The check (the password hash above all) takes long enough to freeze
+    // the window; it runs on a worker under the busy cursor, while the
+    // window keeps painting and its messages still come as boxes here.
+    m_checking = true;
+    m_pendingResult.reset();
+    qApp->installEventFilter(this);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool loggedOn = false;
+    std::exception_ptr failure;
+    {
+        const GuiThreadMessages messages(this);
+        QEventLoop loop;
+        std::thread worker([&] {
+            try {
+                loggedOn = m_session.logOn(kind, code, password);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        loop.exec();
+        worker.join();
+    }
+    QApplication::restoreOverrideCursor();
+    qApp->removeEventFilter(this);
+    m_checking = false;
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    return loggedOn;
+}
+
 void TLogonBox::okClicked()
 {
+    if (m_checking) {
+        return;
+    }
     const ConnectionKind kind =
         m_client->isChecked() ? ConnectionKind::Client : ConnectionKind::StandAlone;
-    const bool loggedOn =
-        m_session.logOn(kind, m_opCode->text().toStdString(), m_password->text().toStdString());
+    const bool loggedOn = checkBesideTheWindow(kind, m_opCode->text().toStdString(),
+                                               m_password->text().toStdString());
+    // Asked to close while the check ran (a stop): it closes now.
+    if (m_pendingResult) {
+        QDialog::done(*m_pendingResult);
+        return;
+    }
     if (loggedOn) {
         accept();
         return;

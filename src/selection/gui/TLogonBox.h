@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QDialog>
+#include <optional>
+#include <string>
+
+#include "database/LogonCheck.h"
 
 class QGroupBox;
 class QLabel;
@@ -29,6 +33,10 @@ public:
     bool initOk() const { return m_initOk; }
     // Esc and the window's close button answer as Cancel does.
     void reject() override { done(2); }
+    // While the logon check runs the dialog closes only after it.
+    void done(int result) override;
+    // The logon check is running beside the window.
+    bool checking() const { return m_checking; }
 
     QLineEdit* txtOpCode() const { return m_opCode; }
     QLineEdit* txtPassword() const { return m_password; }
@@ -42,11 +50,14 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void connectionKindClicked();
     void okClicked();
+    bool checkBesideTheWindow(ConnectionKind kind, const std::string& code,
+                              const std::string& password);
 
     Session& m_session;
     QLabel* m_label1 = nullptr;
@@ -64,6 +75,8 @@ private:
     QPushButton* m_changePassword = nullptr;
     TAppIniCreateBox* m_settingsBox = nullptr;
     bool m_initOk = false;
+    bool m_checking = false;
+    std::optional<int> m_pendingResult;
 };
 
 }  // namespace rendo::gui

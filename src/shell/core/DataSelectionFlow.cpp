@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "common/ApplicationState.h"
+#include "common/StopRequest.h"
 #include "common/TextHelpers.h"
 #include "common/UserMessages.h"
 #include "database/CompanySettings.h"
@@ -106,9 +107,21 @@ bool DataSelectionFlow::ConnectSelectedData(std::int32_t processingType)
     m_previousSelection = state.DataDir;
     const std::string parameters =
         selectionParameters(processingType, m_exporter.DataKind, m_exporter.RequiredDataVerMajor);
+    // Every round of the choice ends at a stop request, which also closes the
+    // dialog: nothing more is chosen or connected, the close-down follows.
+    const auto stopped = [&state] {
+        if (stopSignal() == 0) {
+            return false;
+        }
+        state.DataDir.clear();
+        return true;
+    };
     bool firstAttempt = true;
-    for (;;) {
+    while (!stopped()) {
         const bool confirmed = ProcessHook(kSelectionName, 1, parameters) == 1;
+        if (stopped()) {
+            break;
+        }
         if (!confirmed && !firstAttempt) {
             state.DataDir = m_previousSelection;
         }
@@ -124,6 +137,13 @@ bool DataSelectionFlow::ConnectSelectedData(std::int32_t processingType)
             continue;
         }
         if (runStep(m_steps.receiveSharedData) != 1) {
+            // A cancelled dialog falls back on the previous selection: when
+            // that one cannot be fetched either, the choice ends instead of
+            // opening the dialog again and again.
+            if (!confirmed) {
+                state.DataDir.clear();
+                return false;
+            }
             state.DataDir = m_previousSelection;
             continue;
         }
@@ -139,6 +159,7 @@ bool DataSelectionFlow::ConnectSelectedData(std::int32_t processingType)
                 break;
         }
     }
+    return false;
 }
 
 DataSelectionFlow::Attempt DataSelectionFlow::connectChosen()

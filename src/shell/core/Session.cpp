@@ -31,7 +31,10 @@ bool Session::logOn(ConnectionKind kind, std::string_view operatorCode, std::str
         return true;
     }
     std::string text = logonMessage(result, kind, style);
-    if (text.empty() && result.outcome == LogonOutcome::Unanswered) {
+    // The dialog stays without a word for an answer it does not know; a
+    // command ends, and says why.
+    if (text.empty() && result.outcome == LogonOutcome::Unanswered &&
+        style == LogonMessageStyle::Command) {
         text = "ログイン処理に失敗しました。";
     }
     // A failure during the check has been reported already.

@@ -14,6 +14,9 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QTreeWidget>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <exception>
 #include <thread>
 #include <utility>
@@ -21,7 +24,10 @@
 #include "common/ApplicationState.h"
 #include "common/StopRequest.h"
 #include "common/UserMessages.h"
+#include "common/gui/EnterPressesButton.h"
 #include "common/gui/Fonts.h"
+#include "common/gui/GuiThreadMessages.h"
+#include "common/gui/WindowHelpers.h"
 #include "database/ConnectedDataInfo.h"
 #include "database/TDM.h"
 #include "database/TDataSentakuListCtl.h"
@@ -35,7 +41,7 @@
 #include "shell/core/StartUpChecks.h"
 #include "shell/core/Summary.h"
 #include "shell/gui/CallerWindowLink.h"
-#include "shell/gui/GuiThreadMessages.h"
+#include "shell/gui/ExitCloseDown.h"
 #include "shell/gui/TxAnimeProgressDialog.h"
 #include "shell/gui/TxWizard.h"
 
@@ -45,6 +51,11 @@ namespace {
 constexpr int kClientWidth = 677;
 constexpr int kClientHeight = 439;
 constexpr const char* kProgramDisplayName = "ソルテ連動コンポーネント";
+// How often a stop request is looked for, and how long (in rounds of 50 ms)
+// the wizard waits for the dialogs it closed to stay closed.
+constexpr int kStopWatchInterval = 200;
+constexpr int kStopFinishInterval = 50;
+constexpr int kStopRounds = 100;
 
 QString qs(const std::string& text)
 {
@@ -80,11 +91,22 @@ TForm1::TForm1(const CallerArguments& caller, LogonStep logonStep, QWidget* pare
       m_flow(caller.callerMode)
 {
     setObjectName("Form1");
+    EnterPressesButton::install(this);
     setFont(mappedFont(QStringLiteral("ＭＳ Ｐゴシック"), -13));
     setFixedSize(kClientWidth, kClientHeight);
     m_closeReason = CloseReason::Failed;
     createPages();
     createButtons();
+    // Timers run in the modal loops of the dialogs too.
+    m_stopWatch = new QTimer(this);
+    connect(m_stopWatch, &QTimer::timeout, this, [this] {
+        if (stopSignal() != 0) {
+            stop();
+        }
+    });
+    m_stopWatch->start(kStopWatchInterval);
+    m_stopFinish = new QTimer(this);
+    connect(m_stopFinish, &QTimer::timeout, this, &TForm1::finishStop);
     m_callerLink = std::make_unique<CallerWindowLink>(caller.callerWindow);
     if (caller.callerMode) {
         m_callerLink->holdOver(*this);
@@ -110,16 +132,23 @@ TForm1::TForm1(const CallerArguments& caller, LogonStep logonStep, QWidget* pare
     m_label2a->setText(qs(texts.label2a));
     m_label4a->setText(qs(texts.label4a));
     m_edit4a->setText(qs(m_exporter->ExportFile));
+
     m_created = true;
 }
 
 TForm1::~TForm1()
 {
+    m_exitCloseDown.reset();
     closeDown();
     m_dataSelection.reset();
     m_dataList.reset();
     m_dataCheck.reset();
     m_session.reset();
+    tellCaller();
+}
+
+void TForm1::tellCaller()
+{
     if (m_caller.callerMode) {
         m_callerLink->notify(m_caller.callerMessage, m_caller.callerParam,
                              static_cast<std::int32_t>(m_closeReason));
@@ -277,6 +306,7 @@ void TForm1::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (m_firstShow) {
         m_firstShow = false;
+        m_exitCloseDown = std::make_unique<ExitCloseDown>([this] { endWithoutDisplay(); });
         // Let the form paint before the logon dialog covers it.
         QTimer::singleShot(0, this, &TForm1::logOnStep);
     }
@@ -292,6 +322,7 @@ void TForm1::logOnStep()
     if (ok) {
         // The dialogs opened from here on take the operator's display font.
         gui::applyOperatorFont();
+        m_exitCloseDown->renew();
     }
     emit logonFinished(ok);
     if (!ok) {
@@ -393,6 +424,9 @@ void TForm1::connectionStarts()
 
 void TForm1::connectionEnds()
 {
+    if (m_exitCloseDown) {
+        m_exitCloseDown->renew();
+    }
     if (m_connecting == nullptr) {
         return;
     }
@@ -435,6 +469,7 @@ void TForm1::runExport()
         return;
     }
     m_running = true;
+    m_workerBusy = true;
     TxAnimeProgressDialog progress(QStringLiteral("連動データの作成中"),
                                    QStringLiteral("連動データの作成中です…"), this);
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -455,6 +490,7 @@ void TForm1::runExport()
             }
             QMetaObject::invokeMethod(&progress, &TxAnimeProgressDialog::finish,
                                       Qt::QueuedConnection);
+            m_workerBusy = false;
         });
         progress.exec();
         worker.join();
@@ -504,7 +540,7 @@ void TForm1::cancelClick()
     if (m_running) {
         return;
     }
-    if (showMessage(MessageKind::Confirmation, kCancelQuestion, MessageButtons::YesNo) ==
+    if (showMessage(MessageKind::Information, kCancelQuestion, MessageButtons::YesNo) ==
         MessageResult::Yes) {
         closeWith(CloseReason::Cancelled);
     }
@@ -512,18 +548,58 @@ void TForm1::cancelClick()
 
 void TForm1::stop()
 {
-    if (!m_running && isVisible()) {
-        closeWith(CloseReason::Failed);
+    if (m_running || m_stopping) {
+        return;
     }
+    m_stopping = true;
+    m_stopWatch->stop();
+    // The close-down waits until the code that opened the dialogs has seen
+    // them close: it would otherwise go on against closed databases.
+    closeOpenDialogs(this);
+    m_stopFinish->start(kStopFinishInterval);
+}
+
+void TForm1::finishStop()
+{
+    ++m_stopRounds;
+    if (closeOpenDialogs(this) > 0) {
+        if (m_stopRounds < kStopRounds) {
+            return;
+        }
+        m_stopFinish->stop();
+        m_closeReason = CloseReason::Failed;
+        closeDown();
+        tellCaller();
+        std::_Exit(128 + stopSignal());
+    }
+    m_stopFinish->stop();
+    closeWith(CloseReason::Failed);
+}
+
+void TForm1::endWithoutDisplay()
+{
+    // The display is gone: nothing can be shown or answered any more.
+    setUserMessages(nullptr);
+    if (m_workerBusy) {
+        // The export stops at its next stop point and leaves the databases.
+        requestStop(SIGHUP);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (m_workerBusy && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    // An export that would not stop still holds the databases.
+    if (!m_closedDown && !m_workerBusy) {
+        m_closeReason = CloseReason::Failed;
+        closeDown();
+    }
+    tellCaller();
 }
 
 void TForm1::endAfterFatalError()
 {
     m_closeReason = CloseReason::Failed;
-    if (m_caller.callerMode) {
-        m_callerLink->notify(m_caller.callerMessage, m_caller.callerParam,
-                             static_cast<std::int32_t>(m_closeReason));
-    }
+    tellCaller();
 }
 
 void TForm1::reject()

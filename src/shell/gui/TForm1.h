@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QTimer;
 class QTreeWidget;
 
 namespace rendo {
@@ -29,6 +31,7 @@ namespace rendo::gui {
 class TxWizard;
 class TxAnimeProgressDialog;
 class CallerWindowLink;
+class ExitCloseDown;
 
 // The step that logs the operator on when the wizard is first shown: true
 // when the operator is logged on in the session.
@@ -55,8 +58,11 @@ public:
     THojinZeiGenkaDataExport& exporter() { return *m_exporter; }
     TxWizard& wizard() { return *m_wizard; }
 
-    // A stop request: ends the wizard as a failed run unless the export is
-    // running (it stops by itself).
+    // A stop request (the form watches for one itself): closes every dialog
+    // open over the wizard, then ends the wizard as a failed run with its
+    // close-down, unless the export is running (it stops by itself). Should
+    // a dialog keep coming back, the close-down runs where the code stands
+    // and the process ends.
     void stop();
     // The export is running on its worker.
     bool exporting() const { return m_running; }
@@ -96,6 +102,9 @@ private:
     bool dataSelected() const;
     void closeWith(CloseReason reason);
     void closeDown();
+    void finishStop();
+    void tellCaller();
+    void endWithoutDisplay();
     void connectionStarts();
     void connectionEnds();
 
@@ -109,12 +118,18 @@ private:
     std::unique_ptr<TDataSentakuListCtl> m_dataList;
     std::unique_ptr<DataSelectionFlow> m_dataSelection;
     std::unique_ptr<CallerWindowLink> m_callerLink;
+    std::unique_ptr<ExitCloseDown> m_exitCloseDown;
     CloseReason m_closeReason = CloseReason::Failed;
     bool m_created = false;
     bool m_firstShow = true;
     bool m_closingByProgram = false;
     bool m_closedDown = false;
     bool m_running = false;
+    std::atomic<bool> m_workerBusy{false};
+    bool m_stopping = false;
+    int m_stopRounds = 0;
+    QTimer* m_stopWatch = nullptr;
+    QTimer* m_stopFinish = nullptr;
 
     TxWizard* m_wizard = nullptr;
     QLabel* m_memo1a = nullptr;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "common/UserMessages.h"
 
 class QObject;
@@ -20,8 +22,12 @@ public:
 
     MessageResult show(MessageKind kind, std::string_view text, MessageButtons buttons,
                        std::string_view caption) override;
+    MessageResult showFramed(MessageKind kind, std::string_view text, MessageButtons buttons,
+                             std::string_view caption) override;
 
 private:
+    MessageResult onGuiThread(const std::function<MessageResult()>& show);
+
     QObject* m_context;
     UserMessages& m_next;
     UserMessages* m_previous;
