@@ -1,6 +1,6 @@
 #include "database/AccQuery.h"
 
-#include "database/firebird/DatabaseError.h"
+#include "firebird/DatabaseError.h"
 
 namespace rendo {
 

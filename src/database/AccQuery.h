@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "database/firebird/Statement.h"
+#include "firebird/Statement.h"
 
 namespace rendo {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "database/firebird/DatabaseError.h"
+#include "firebird/DatabaseError.h"
 
 namespace rendo {
 

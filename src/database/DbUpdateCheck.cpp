@@ -7,10 +7,10 @@
 
 #include "database/ErrorReporter.h"
 #include "database/TDM.h"
-#include "database/firebird/Cursor.h"
-#include "database/firebird/DatabaseError.h"
-#include "database/firebird/Statement.h"
-#include "database/firebird/TransactionScope.h"
+#include "firebird/Cursor.h"
+#include "firebird/DatabaseError.h"
+#include "firebird/Statement.h"
+#include "firebird/TransactionScope.h"
 
 namespace rendo {
 namespace {

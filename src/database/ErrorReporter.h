@@ -5,7 +5,7 @@
 
 #include "common/Date.h"
 #include "common/UserMessages.h"
-#include "database/firebird/DatabaseError.h"
+#include "firebird/DatabaseError.h"
 
 namespace rendo {
 

@@ -7,11 +7,11 @@
 #include "database/ErrorReporter.h"
 #include "database/RecordCount.h"
 #include "database/TDM.h"
-#include "database/firebird/ConflictRetry.h"
-#include "database/firebird/Cursor.h"
-#include "database/firebird/DatabaseError.h"
-#include "database/firebird/Statement.h"
-#include "database/firebird/TransactionScope.h"
+#include "firebird/ConflictRetry.h"
+#include "firebird/Cursor.h"
+#include "firebird/DatabaseError.h"
+#include "firebird/Statement.h"
+#include "firebird/TransactionScope.h"
 
 namespace rendo {
 namespace {

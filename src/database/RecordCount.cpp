@@ -1,6 +1,6 @@
 #include "database/RecordCount.h"
 
-#include "database/firebird/Cursor.h"
+#include "firebird/Cursor.h"
 
 namespace rendo {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "database/firebird/Statement.h"
+#include "firebird/Statement.h"
 
 namespace rendo {
 

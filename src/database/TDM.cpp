@@ -15,11 +15,11 @@
 #include "database/DatabaseNames.h"
 #include "database/ErrorReporter.h"
 #include "database/FirebirdEnvironment.h"
-#include "database/firebird/Cursor.h"
-#include "database/firebird/DatabaseError.h"
-#include "database/firebird/Service.h"
-#include "database/firebird/Statement.h"
-#include "database/firebird/TransactionScope.h"
+#include "firebird/Cursor.h"
+#include "firebird/DatabaseError.h"
+#include "firebird/Service.h"
+#include "firebird/Statement.h"
+#include "firebird/TransactionScope.h"
 #include "platform/Paths.h"
 
 namespace rendo {

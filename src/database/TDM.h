@@ -10,8 +10,8 @@
 #include "database/AccQuery.h"
 #include "database/DataFileOps.h"
 #include "database/DatabaseValidation.h"
-#include "database/firebird/Attachment.h"
-#include "database/firebird/Transaction.h"
+#include "firebird/Attachment.h"
+#include "firebird/Transaction.h"
 
 namespace rendo {
 

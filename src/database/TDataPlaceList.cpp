@@ -7,11 +7,11 @@
 #include "common/ApplicationState.h"
 #include "database/ErrorReporter.h"
 #include "database/TDM.h"
-#include "database/firebird/Cursor.h"
-#include "database/firebird/DatabaseError.h"
-#include "database/firebird/Statement.h"
-#include "database/firebird/Transaction.h"
-#include "database/firebird/TransactionScope.h"
+#include "firebird/Cursor.h"
+#include "firebird/DatabaseError.h"
+#include "firebird/Statement.h"
+#include "firebird/Transaction.h"
+#include "firebird/TransactionScope.h"
 #include "platform/Paths.h"
 
 namespace rendo {

@@ -4,9 +4,9 @@
 #include <optional>
 
 #include "database/AccQuery.h"
-#include "database/firebird/Cursor.h"
-#include "database/firebird/Statement.h"
 #include "export/EDataExportError.h"
+#include "firebird/Cursor.h"
+#include "firebird/Statement.h"
 
 namespace rendo {
 namespace {

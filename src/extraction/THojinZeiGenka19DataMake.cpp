@@ -8,10 +8,10 @@
 #include "database/AccQuery.h"
 #include "database/ConnectedDataInfo.h"
 #include "database/TDM.h"
-#include "database/firebird/DatabaseError.h"
-#include "database/firebird/TransactionScope.h"
 #include "export/XmlSaveDoc.h"
 #include "extraction/AssetRegisterReader.h"
+#include "firebird/DatabaseError.h"
+#include "firebird/TransactionScope.h"
 
 namespace rendo {
 namespace {

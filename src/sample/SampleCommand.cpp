@@ -8,7 +8,7 @@
 #include <ostream>
 
 #include "common/TextHelpers.h"
-#include "database/firebird/DatabaseError.h"
+#include "firebird/DatabaseError.h"
 #include "platform/Paths.h"
 #include "sample/SampleError.h"
 #include "sample/SampleInstallation.h"

@@ -5,12 +5,12 @@
 #include <set>
 #include <system_error>
 
-#include "database/firebird/Attachment.h"
-#include "database/firebird/Cursor.h"
-#include "database/firebird/DatabaseError.h"
-#include "database/firebird/Statement.h"
-#include "database/firebird/Transaction.h"
-#include "database/firebird/TransactionScope.h"
+#include "firebird/Attachment.h"
+#include "firebird/Cursor.h"
+#include "firebird/DatabaseError.h"
+#include "firebird/Statement.h"
+#include "firebird/Transaction.h"
+#include "firebird/TransactionScope.h"
 #include "platform/Paths.h"
 #include "sample/SampleError.h"
 #include "sample/SchemaTemplates.h"

@@ -3,9 +3,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "database/firebird/DatabaseError.h"
-#include "database/firebird/Statement.h"
-#include "database/firebird/Transaction.h"
+#include "firebird/DatabaseError.h"
+#include "firebird/Statement.h"
+#include "firebird/Transaction.h"
 #include "sample/SampleError.h"
 
 namespace rendo::sample {

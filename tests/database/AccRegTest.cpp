@@ -2,8 +2,8 @@
 
 #include "database/AccReg.h"
 #include "database/TDM.h"
-#include "database/firebird/DatabaseError.h"
-#include "database/firebird/Transaction.h"
+#include "firebird/DatabaseError.h"
+#include "firebird/Transaction.h"
 #include "support/SettingsTestSupport.h"
 
 namespace rendo {

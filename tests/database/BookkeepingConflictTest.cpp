@@ -12,8 +12,8 @@
 #include "database/DatabaseNames.h"
 #include "database/OperatorSettings.h"
 #include "database/TDM.h"
-#include "database/firebird/Statement.h"
-#include "database/firebird/Transaction.h"
+#include "firebird/Statement.h"
+#include "firebird/Transaction.h"
 #include "support/SettingsTestSupport.h"
 
 namespace rendo {

@@ -10,7 +10,7 @@
 #include "database/ConnectedDataInfo.h"
 #include "database/DbUpdateCheck.h"
 #include "database/TDM.h"
-#include "database/firebird/Transaction.h"
+#include "firebird/Transaction.h"
 #include "support/ParamName.h"
 #include "support/SettingsTestSupport.h"
 

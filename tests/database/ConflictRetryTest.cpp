@@ -5,12 +5,12 @@
 #include <string>
 #include <thread>
 
-#include "database/firebird/ConflictRetry.h"
-#include "database/firebird/Cursor.h"
-#include "database/firebird/DatabaseError.h"
-#include "database/firebird/Statement.h"
-#include "database/firebird/Transaction.h"
-#include "database/firebird/TransactionScope.h"
+#include "firebird/ConflictRetry.h"
+#include "firebird/Cursor.h"
+#include "firebird/DatabaseError.h"
+#include "firebird/Statement.h"
+#include "firebird/Transaction.h"
+#include "firebird/TransactionScope.h"
 #include "support/DatabaseTestSupport.h"
 
 namespace rendo::fb {

@@ -4,10 +4,10 @@
 #include <optional>
 
 #include "common/StopRequest.h"
-#include "database/firebird/Cursor.h"
-#include "database/firebird/Statement.h"
-#include "database/firebird/Transaction.h"
-#include "database/firebird/TransactionScope.h"
+#include "firebird/Cursor.h"
+#include "firebird/Statement.h"
+#include "firebird/Transaction.h"
+#include "firebird/TransactionScope.h"
 #include "support/DatabaseTestSupport.h"
 
 namespace rendo::fb {

@@ -7,8 +7,8 @@
 
 #include "database/DataFileOperations.h"
 #include "database/ProtectedFileOperations.h"
-#include "database/firebird/Attachment.h"
-#include "database/firebird/Transaction.h"
+#include "firebird/Attachment.h"
+#include "firebird/Transaction.h"
 #include "support/DatabaseTestSupport.h"
 #include "support/FileText.h"
 #include "support/MessageRecorder.h"

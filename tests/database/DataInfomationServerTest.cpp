@@ -11,11 +11,11 @@
 #include "common/ApplicationState.h"
 #include "database/TDM.h"
 #include "database/TDataInfomation.h"
-#include "database/firebird/Attachment.h"
-#include "database/firebird/DatabaseError.h"
-#include "database/firebird/Statement.h"
-#include "database/firebird/Transaction.h"
-#include "database/firebird/TransactionScope.h"
+#include "firebird/Attachment.h"
+#include "firebird/DatabaseError.h"
+#include "firebird/Statement.h"
+#include "firebird/Transaction.h"
+#include "firebird/TransactionScope.h"
 #include "support/ModuleTestSupport.h"
 
 namespace rendo {

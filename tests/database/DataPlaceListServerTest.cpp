@@ -12,9 +12,9 @@
 #include "database/TDM.h"
 #include "database/TDataPlaceList.h"
 #include "database/TDataSentakuListCtl.h"
-#include "database/firebird/Cursor.h"
-#include "database/firebird/Statement.h"
-#include "database/firebird/TransactionScope.h"
+#include "firebird/Cursor.h"
+#include "firebird/Statement.h"
+#include "firebird/TransactionScope.h"
 #include "support/ModuleTestSupport.h"
 
 namespace rendo {

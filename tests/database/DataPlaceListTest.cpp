@@ -8,7 +8,7 @@
 #include "common/ApplicationState.h"
 #include "database/TDM.h"
 #include "database/TDataPlaceList.h"
-#include "database/firebird/DatabaseError.h"
+#include "firebird/DatabaseError.h"
 #include "support/SettingsTestSupport.h"
 
 namespace rendo {

@@ -10,10 +10,10 @@
 #include "database/TDM.h"
 #include "database/TDataInfomation.h"
 #include "database/TDataSentakuListCtl.h"
-#include "database/firebird/DatabaseError.h"
-#include "database/firebird/Statement.h"
-#include "database/firebird/Transaction.h"
-#include "database/firebird/TransactionScope.h"
+#include "firebird/DatabaseError.h"
+#include "firebird/Statement.h"
+#include "firebird/Transaction.h"
+#include "firebird/TransactionScope.h"
 #include "support/SettingsTestSupport.h"
 
 // Rows name only the columns a case is about.

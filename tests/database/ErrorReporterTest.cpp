@@ -13,7 +13,7 @@
 #include "common/FileDescriptor.h"
 #include "database/ErrorReporter.h"
 #include "database/TDM.h"
-#include "database/firebird/DatabaseError.h"
+#include "firebird/DatabaseError.h"
 #include "support/ModuleTestSupport.h"
 
 namespace rendo {

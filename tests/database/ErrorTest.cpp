@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "database/firebird/DatabaseError.h"
-#include "database/firebird/Statement.h"
-#include "database/firebird/Transaction.h"
-#include "database/firebird/TransactionScope.h"
+#include "firebird/DatabaseError.h"
+#include "firebird/Statement.h"
+#include "firebird/Transaction.h"
+#include "firebird/TransactionScope.h"
 #include "support/DatabaseTestSupport.h"
 
 namespace rendo::fb {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "database/firebird/NamedParameters.h"
+#include "firebird/NamedParameters.h"
 #include "support/ParamName.h"
 
 namespace rendo::fb {

@@ -4,7 +4,7 @@
 #include "common/EraCalendar.h"
 #include "database/OperatorSettings.h"
 #include "database/TDM.h"
-#include "database/firebird/Transaction.h"
+#include "firebird/Transaction.h"
 #include "support/SettingsTestSupport.h"
 
 namespace rendo {

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "database/firebird/Attachment.h"
-#include "database/firebird/DatabaseError.h"
-#include "database/firebird/Statement.h"
-#include "database/firebird/Transaction.h"
+#include "firebird/Attachment.h"
+#include "firebird/DatabaseError.h"
+#include "firebird/Statement.h"
+#include "firebird/Transaction.h"
 #include "platform/Environment.h"
 #include "platform/Paths.h"
 #include "support/DatabaseTestSupport.h"

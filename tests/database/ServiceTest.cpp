@@ -5,11 +5,11 @@
 #include <iterator>
 #include <string>
 
-#include "database/firebird/DatabaseError.h"
-#include "database/firebird/Service.h"
-#include "database/firebird/Statement.h"
-#include "database/firebird/Transaction.h"
-#include "database/firebird/TransactionScope.h"
+#include "firebird/DatabaseError.h"
+#include "firebird/Service.h"
+#include "firebird/Statement.h"
+#include "firebird/Transaction.h"
+#include "firebird/TransactionScope.h"
 #include "support/DatabaseTestSupport.h"
 
 namespace rendo::fb {

@@ -6,10 +6,10 @@
 
 #include "database/ConnectedDataInfo.h"
 #include "database/TDM.h"
-#include "database/firebird/DatabaseError.h"
-#include "database/firebird/TransactionScope.h"
 #include "export/EDataExportError.h"
 #include "extraction/AssetRegisterReader.h"
+#include "firebird/DatabaseError.h"
+#include "firebird/TransactionScope.h"
 #include "support/FileText.h"
 #include "support/RegisterTestSupport.h"
 

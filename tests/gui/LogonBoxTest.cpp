@@ -20,7 +20,7 @@
 #include "database/TDM.h"
 #include "selection/gui/TAppIniCreateBox.h"
 #include "selection/gui/TLogonBox.h"
-#include "shell/core/Session.h"
+#include "session/Session.h"
 #include "support/MessageRecorder.h"
 #include "support/ModuleTestSupport.h"
 #include "support/ShellTestSupport.h"

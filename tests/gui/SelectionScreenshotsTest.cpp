@@ -16,7 +16,7 @@
 #include "database/TDM.h"
 #include "selection/gui/TAppIniCreateBox.h"
 #include "selection/gui/TLogonBox.h"
-#include "shell/core/Session.h"
+#include "session/Session.h"
 #include "support/ShellTestSupport.h"
 #include "support/TemporaryFolder.h"
 

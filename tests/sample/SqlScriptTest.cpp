@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "database/firebird/Cursor.h"
-#include "database/firebird/Statement.h"
-#include "database/firebird/Transaction.h"
-#include "database/firebird/TransactionScope.h"
+#include "firebird/Cursor.h"
+#include "firebird/Statement.h"
+#include "firebird/Transaction.h"
+#include "firebird/TransactionScope.h"
 #include "sample/SampleError.h"
 #include "sample/SqlScript.h"
 #include "support/DatabaseTestSupport.h"

@@ -10,7 +10,7 @@
 
 #include "common/ApplicationProfile.h"
 #include "database/TDM.h"
-#include "database/firebird/DatabaseError.h"
+#include "firebird/DatabaseError.h"
 #include "selection/DataPlaceTable.h"
 #include "selection/core/DataPlaceEditor.h"
 #include "support/ModuleTestSupport.h"

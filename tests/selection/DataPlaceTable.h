@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "database/firebird/DatabaseError.h"
+#include "firebird/DatabaseError.h"
 #include "selection/core/DataPlaceEditor.h"
 
 namespace rendo::test {

@@ -12,7 +12,7 @@
 #include "common/IniFile.h"
 #include "database/DataCheckHook.h"
 #include "database/TDM.h"
-#include "database/firebird/Attachment.h"
+#include "firebird/Attachment.h"
 #include "shell/core/DataCheck.h"
 #include "support/DatabaseTestSupport.h"
 #include "support/ModuleTestSupport.h"

@@ -3,7 +3,7 @@
 #include <ostream>
 #include <string>
 
-#include "shell/core/VersionCompare.h"
+#include "session/VersionCompare.h"
 #include "support/ParamName.h"
 
 namespace rendo {

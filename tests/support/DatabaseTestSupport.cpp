@@ -11,9 +11,9 @@
 #include <iterator>
 #include <mutex>
 
-#include "database/firebird/Statement.h"
-#include "database/firebird/Transaction.h"
-#include "database/firebird/TransactionScope.h"
+#include "firebird/Statement.h"
+#include "firebird/Transaction.h"
+#include "firebird/TransactionScope.h"
 #include "platform/Environment.h"
 
 namespace rendo::fb::test {

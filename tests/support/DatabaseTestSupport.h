@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "database/firebird/Attachment.h"
+#include "firebird/Attachment.h"
 #include "support/TemporaryFolder.h"
 
 namespace rendo::fb::test {

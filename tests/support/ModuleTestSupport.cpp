@@ -8,7 +8,7 @@
 #include "database/DataCheckHook.h"
 #include "database/ErrorReporter.h"
 #include "database/TDM.h"
-#include "database/firebird/ConflictRetry.h"
+#include "firebird/ConflictRetry.h"
 
 namespace rendo::test {
 

@@ -12,11 +12,11 @@
 #include <fstream>
 #include <iterator>
 
-#include "database/firebird/Attachment.h"
-#include "database/firebird/Cursor.h"
-#include "database/firebird/Statement.h"
-#include "database/firebird/Transaction.h"
-#include "database/firebird/TransactionScope.h"
+#include "firebird/Attachment.h"
+#include "firebird/Cursor.h"
+#include "firebird/Statement.h"
+#include "firebird/Transaction.h"
+#include "firebird/TransactionScope.h"
 #include "sample/SampleLayout.h"
 #include "support/DatabaseTestSupport.h"
 #include "support/SampleTestSupport.h"

@@ -8,7 +8,7 @@
 #include "common/UserMessages.h"
 #include "database/DataFileOps.h"
 #include "database/ErrorReporter.h"
-#include "database/firebird/DatabaseError.h"
+#include "firebird/DatabaseError.h"
 #include "selection/core/TypedText.h"
 
 namespace rendo {

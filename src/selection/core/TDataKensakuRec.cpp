@@ -5,9 +5,9 @@
 #include "database/AccQuery.h"
 #include "database/ErrorReporter.h"
 #include "database/TDM.h"
-#include "database/firebird/Cursor.h"
-#include "database/firebird/DatabaseError.h"
-#include "database/firebird/TransactionScope.h"
+#include "firebird/Cursor.h"
+#include "firebird/DatabaseError.h"
+#include "firebird/TransactionScope.h"
 
 namespace rendo {
 

@@ -9,7 +9,7 @@
 
 #include "common/gui/TBSDI.h"
 #include "selection/core/DataSentaku.h"
-#include "shell/core/ProcessHook.h"
+#include "session/ProcessHook.h"
 
 class QCheckBox;
 class QComboBox;

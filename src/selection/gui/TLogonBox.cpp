@@ -22,7 +22,7 @@
 #include "common/gui/GuiThreadMessages.h"
 #include "common/gui/WindowHelpers.h"
 #include "selection/gui/TAppIniCreateBox.h"
-#include "shell/core/Session.h"
+#include "session/Session.h"
 
 namespace rendo::gui {
 namespace {

@@ -11,8 +11,8 @@
 #include "database/ErrorReporter.h"
 #include "database/TDM.h"
 #include "database/TDataInfomation.h"
-#include "database/firebird/Statement.h"
-#include "database/firebird/TransactionScope.h"
+#include "firebird/Statement.h"
+#include "firebird/TransactionScope.h"
 #include "platform/Paths.h"
 
 namespace rendo {

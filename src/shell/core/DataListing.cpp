@@ -11,7 +11,7 @@
 #include "database/TDataInfomation.h"
 #include "extraction/THojinZeiGenkaDataExport.h"
 #include "platform/Paths.h"
-#include "shell/core/Session.h"
+#include "session/Session.h"
 
 namespace rendo {
 namespace {

@@ -8,12 +8,12 @@
 #include "common/UserMessages.h"
 #include "database/CompanySettings.h"
 #include "database/ConnectedDataInfo.h"
-#include "database/firebird/DatabaseError.h"
 #include "export/TComDataExport.h"
+#include "firebird/DatabaseError.h"
+#include "session/ProcessHook.h"
+#include "session/Session.h"
 #include "shell/core/DataInfoLines.h"
 #include "shell/core/LinkSettings.h"
-#include "shell/core/ProcessHook.h"
-#include "shell/core/Session.h"
 
 namespace rendo {
 namespace {

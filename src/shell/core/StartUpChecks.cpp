@@ -6,7 +6,7 @@
 #include "common/ApplicationState.h"
 #include "common/UserMessages.h"
 #include "export/TComDataExport.h"
-#include "shell/core/VersionCompare.h"
+#include "session/VersionCompare.h"
 
 namespace rendo {
 

@@ -1,4 +1,4 @@
-#include "database/firebird/Statement.h"
+#include "firebird/Statement.h"
 
 #include <ibase.h>
 
@@ -6,13 +6,13 @@
 #include <cstring>
 #include <utility>
 
-#include "database/firebird/ClientLibrary.h"
-#include "database/firebird/Cursor.h"
-#include "database/firebird/HandleState.h"
-#include "database/firebird/NamedParameters.h"
-#include "database/firebird/Transaction.h"
-#include "database/firebird/WireText.h"
-#include "database/firebird/WireValues.h"
+#include "firebird/ClientLibrary.h"
+#include "firebird/Cursor.h"
+#include "firebird/HandleState.h"
+#include "firebird/NamedParameters.h"
+#include "firebird/Transaction.h"
+#include "firebird/WireText.h"
+#include "firebird/WireValues.h"
 
 namespace rendo::fb {
 

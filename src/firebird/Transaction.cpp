@@ -1,13 +1,13 @@
-#include "database/firebird/Transaction.h"
+#include "firebird/Transaction.h"
 
 #include <ibase.h>
 
 #include <utility>
 #include <vector>
 
-#include "database/firebird/Attachment.h"
-#include "database/firebird/ClientLibrary.h"
-#include "database/firebird/HandleState.h"
+#include "firebird/Attachment.h"
+#include "firebird/ClientLibrary.h"
+#include "firebird/HandleState.h"
 
 namespace rendo::fb {
 

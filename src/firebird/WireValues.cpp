@@ -1,4 +1,4 @@
-#include "database/firebird/WireValues.h"
+#include "firebird/WireValues.h"
 
 #include <charconv>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "shell/core/Session.h"
+#include "session/Session.h"
 
 #include <exception>
 #include <optional>
@@ -9,7 +9,7 @@
 #include "database/DataUse.h"
 #include "database/OperatorSettings.h"
 #include "database/TDM.h"
-#include "shell/core/VersionCompare.h"
+#include "session/VersionCompare.h"
 
 namespace rendo {
 

@@ -1,12 +1,12 @@
-#include "database/firebird/ConflictRetry.h"
+#include "firebird/ConflictRetry.h"
 
 #include <string_view>
 #include <thread>
 
 #include "common/StopRequest.h"
-#include "database/firebird/DatabaseError.h"
-#include "database/firebird/Transaction.h"
-#include "database/firebird/TransactionScope.h"
+#include "firebird/DatabaseError.h"
+#include "firebird/Transaction.h"
+#include "firebird/TransactionScope.h"
 
 namespace rendo::fb {
 namespace {

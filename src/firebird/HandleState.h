@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "database/firebird/ClientLibrary.h"
-#include "database/firebird/Transaction.h"
+#include "firebird/ClientLibrary.h"
+#include "firebird/Transaction.h"
 
 namespace rendo::fb::detail {
 

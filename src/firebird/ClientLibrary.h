@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "database/firebird/DatabaseError.h"
+#include "firebird/DatabaseError.h"
 
 namespace rendo::fb::client {
 

@@ -1,4 +1,4 @@
-#include "shell/core/VersionCompare.h"
+#include "session/VersionCompare.h"
 
 #include <array>
 #include <charconv>

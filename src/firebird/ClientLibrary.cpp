@@ -1,4 +1,4 @@
-#include "database/firebird/ClientLibrary.h"
+#include "firebird/ClientLibrary.h"
 
 #include <ibase.h>
 
@@ -6,7 +6,7 @@
 #include <deque>
 #include <vector>
 
-#include "database/firebird/WireText.h"
+#include "firebird/WireText.h"
 
 namespace rendo::fb::client {
 

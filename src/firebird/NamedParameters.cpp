@@ -1,4 +1,4 @@
-#include "database/firebird/NamedParameters.h"
+#include "firebird/NamedParameters.h"
 
 #include <cctype>
 

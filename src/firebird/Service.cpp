@@ -1,11 +1,11 @@
-#include "database/firebird/Service.h"
+#include "firebird/Service.h"
 
 #include <ibase.h>
 
 #include <utility>
 
-#include "database/firebird/ClientLibrary.h"
-#include "database/firebird/WireText.h"
+#include "firebird/ClientLibrary.h"
+#include "firebird/WireText.h"
 
 namespace rendo::fb {
 

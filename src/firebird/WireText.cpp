@@ -1,9 +1,9 @@
-#include "database/firebird/WireText.h"
+#include "firebird/WireText.h"
 
 #include <cstdint>
 
 #include "common/Cp932.h"
-#include "database/firebird/DatabaseError.h"
+#include "firebird/DatabaseError.h"
 
 namespace rendo::fb::wire {
 

@@ -1,9 +1,9 @@
-#include "database/firebird/TransactionScope.h"
+#include "firebird/TransactionScope.h"
 
 #include <exception>
 
-#include "database/firebird/ClientLibrary.h"
-#include "database/firebird/Transaction.h"
+#include "firebird/ClientLibrary.h"
+#include "firebird/Transaction.h"
 
 namespace rendo::fb {
 

@@ -1,12 +1,12 @@
-#include "database/firebird/Attachment.h"
+#include "firebird/Attachment.h"
 
 #include <ibase.h>
 
 #include <utility>
 #include <vector>
 
-#include "database/firebird/ClientLibrary.h"
-#include "database/firebird/HandleState.h"
+#include "firebird/ClientLibrary.h"
+#include "firebird/HandleState.h"
 
 namespace rendo::fb {
 

@@ -1,4 +1,4 @@
-#include "database/firebird/Cursor.h"
+#include "firebird/Cursor.h"
 
 #include <ibase.h>
 
@@ -9,12 +9,12 @@
 #include <utility>
 
 #include "common/StopRequest.h"
-#include "database/firebird/ClientLibrary.h"
-#include "database/firebird/DatabaseError.h"
-#include "database/firebird/HandleState.h"
-#include "database/firebird/NamedParameters.h"
-#include "database/firebird/WireText.h"
-#include "database/firebird/WireValues.h"
+#include "firebird/ClientLibrary.h"
+#include "firebird/DatabaseError.h"
+#include "firebird/HandleState.h"
+#include "firebird/NamedParameters.h"
+#include "firebird/WireText.h"
+#include "firebird/WireValues.h"
 
 namespace rendo::fb {
 

@@ -1,9 +1,9 @@
-#include "database/firebird/HandleState.h"
+#include "firebird/HandleState.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "database/firebird/ClientLibrary.h"
+#include "firebird/ClientLibrary.h"
 
 namespace rendo::fb::detail {
 

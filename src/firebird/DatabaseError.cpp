@@ -1,4 +1,4 @@
-#include "database/firebird/DatabaseError.h"
+#include "firebird/DatabaseError.h"
 
 #include <algorithm>
 #include <utility>

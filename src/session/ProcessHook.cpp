@@ -1,4 +1,4 @@
-#include "shell/core/ProcessHook.h"
+#include "session/ProcessHook.h"
 
 #include <algorithm>
 #include <cctype>
