@@ -55,12 +55,12 @@ struct LogonResult {
     LogonOutcome outcome = LogonOutcome::Failed;
     std::int32_t errorCode = 0;
     std::string errorMessage;
-    // On success, the system database attachment the logon record names:
-    // the close removes the record only while it still names this one.
-    std::int64_t attachmentId = 0;
     // The connection failed with a database error (errorCode is its code),
     // not with another failure.
     bool databaseError = false;
+    // On success, the system database attachment the logon record names:
+    // the close removes the record only while it still names this one.
+    std::int64_t attachmentId = 0;
 };
 
 // The logon check: reads the settings section of the connection kind

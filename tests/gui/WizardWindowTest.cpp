@@ -282,13 +282,14 @@ TEST_F(WizardWindowTest, AFileThatCannotBeSavedKeepsTheWizardOpen)
     next();
     selectDataSet(1);
     next();
-    // A folder where the file should be: the save fails.
+    // A folder where the file should be, made after the file page's check
+    // passed: the save fails.
     const fs::path blocked = m_work / "blocked.xml";
-    fs::create_directories(blocked);
     auto& edit = child<QLineEdit>("Edit4a");
     edit.setText(QString::fromStdString(blocked.string()));
     next();
     ASSERT_EQ(page(), "page5");
+    fs::create_directories(blocked);
     QSignalSpy finished(m_form.get(), &TForm1::exportFinished);
     finish();
     ASSERT_EQ(finished.size(), 1);
