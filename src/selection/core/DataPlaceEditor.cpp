@@ -198,4 +198,26 @@ std::string DataPlaceEditor::gridHint(const TAppInfoRec& profile, std::uint8_t o
            folder + "\"行の削除は禁止）\r\n[上へ][下へ]でリストの並べ替えが行えます。";
 }
 
+DataPlaceListStore::DataPlaceListStore(TDM& module) : m_list(module) {}
+
+bool DataPlaceListStore::readAll()
+{
+    return m_list.readAll();
+}
+
+std::vector<TDataPlaceEntry>& DataPlaceListStore::entries()
+{
+    return m_list.entries();
+}
+
+bool DataPlaceListStore::placeHoldsData(std::int32_t rec)
+{
+    return m_list.placeHoldsData(rec);
+}
+
+void DataPlaceListStore::saveChanges()
+{
+    m_list.saveChanges();
+}
+
 }  // namespace rendo

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <string>
 
 #include "common/ApplicationProfile.h"
 #include "common/ApplicationState.h"
@@ -10,6 +11,8 @@
 #include "common/TextHelpers.h"
 #include "database/CompanySettings.h"
 #include "database/TDataInfomation.h"
+#include "database/TDataSentakuListCtl.h"
+#include "selection/core/DataState.h"
 
 namespace rendo {
 namespace {
@@ -169,6 +172,39 @@ DetailContents detailContentsOf(const DetailBoxInput& input, const TDataInfomati
     contents.okVisible = !(contents.nameReadOnly && !contents.clearStateOffered) &&
                          status.Status != DataStatusUnknown && status.Status != DataStatusDamaged;
     return contents;
+}
+
+bool applyDetailResult(TDM& /*module*/, TDataSentakuListCtl& store, TDataInfomation& info,
+                       DataStateCheck& states, TDataListRec& record, const std::string& dataPath,
+                       const DetailBoxResult& result)
+{
+    if (!result.accepted) {
+        return false;
+    }
+    const TSystemDef& state = ApplicationState();
+    TDataInfomationRec status;
+    const std::int32_t dataState = states.dataStateOf(dataPath, true, false, status);
+    const bool accepted = dataState == DataStatusFree ||
+                          (isServerMode(state.ServerMode) && dataState == DataStatusInUse);
+    if (accepted) {
+        TDataInfomationRec named = status;
+        named.DataListName = result.name;
+        named.UpdateLock = result.updateLock;
+        info.UpdateDataInfomation(state.HostName, dataPath, named);
+        record.ENTTEXT = result.name;
+        record.DisplayName = result.name;
+        record.UPDATE_LOCK = result.updateLock;
+        store.UpdateDataListRecord(record, store.DataPlace(), true);
+        info.WriteIniValue(dataPath, "DATAINFO", 1, result.name, "DATALISTNAME");
+        info.WriteIniValue(dataPath, "DATASTS", 0, std::to_string(result.updateLock),
+                           "UPDATE_LOCK");
+    }
+    if (result.clearState) {
+        info.SetStatus(dataPath, DataStatusFree);
+        record.DATALOCK = 0;
+    }
+    store.UpdateDataListRecord(record, store.DataPlace(), true);
+    return accepted || result.clearState;
 }
 
 }  // namespace rendo

@@ -1,5 +1,6 @@
 #include "shell/core/DataSelectionFlow.h"
 
+#include <cstdint>
 #include <exception>
 
 #include "common/ApplicationState.h"
@@ -8,6 +9,7 @@
 #include "common/UserMessages.h"
 #include "database/CompanySettings.h"
 #include "database/ConnectedDataInfo.h"
+#include "database/TDataSentakuListCtl.h"
 #include "export/TComDataExport.h"
 #include "firebird/DatabaseError.h"
 #include "session/ProcessHook.h"
@@ -199,6 +201,23 @@ DataSelectionFlow::Attempt DataSelectionFlow::connectChosen()
             break;
     }
     return chooseAgain(question) ? Attempt::ChooseAgain : Attempt::GiveUp;
+}
+
+std::function<bool(const std::string& dataDir)> sharePathConversion(TDataSentakuListCtl& dataList)
+{
+    return [&dataList](const std::string& dataDir) {
+        const ServerModeKind mode = ApplicationState().ServerMode;
+        // Only a stand-alone installation takes data sets out of a shared
+        // server; a database server's data sets have no share path.
+        if (mode != ServerModeKind::StandAlone) {
+            return true;
+        }
+        dataList.ServerMode = mode;
+        std::string sharePath;
+        std::int32_t sharedLock = 0;
+        std::int32_t netDrive = 0;
+        return dataList.ConvLocalPathToSharePath(dataDir, sharePath, sharedLock, netDrive);
+    };
 }
 
 }  // namespace rendo
