@@ -12,8 +12,13 @@ if(RENDO_WARNINGS_AS_ERRORS)
   target_compile_options(rendo_options INTERFACE -Werror)
 endif()
 if(RENDO_SANITIZE)
+  # The tests' own code gets the address checks only: the undefined-behaviour
+  # checks double the time to compile the test macros and would watch code
+  # that is not the product's. A target says it holds test code with the
+  # property RENDO_TEST_CODE.
   target_compile_options(rendo_options INTERFACE
-    -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    $<IF:$<BOOL:$<TARGET_PROPERTY:RENDO_TEST_CODE>>,-fsanitize=address,-fsanitize=address$<COMMA>undefined>
+    -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_link_options(rendo_options INTERFACE -fsanitize=address,undefined)
 endif()
 if(RENDO_FUZZ)

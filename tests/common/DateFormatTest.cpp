@@ -6,14 +6,12 @@
 #include "common/DateFormat.h"
 #include "common/EraCalendar.h"
 #include "support/ParamName.h"
+#include "support/Dates.h"
 
 namespace rendo {
 namespace {
 
-Date ymd(int y, int m, int d)
-{
-    return Date::fromYmd(y, m, d).value();
-}
+using rendo::test::ymd;
 
 // The era switch and the era table are process-wide: every test restores them.
 class DateFormatTest : public ::testing::Test {

@@ -4,14 +4,12 @@
 
 #include "common/EraCalendar.h"
 #include "support/ParamName.h"
+#include "support/Dates.h"
 
 namespace rendo {
 namespace {
 
-Date ymd(int y, int m, int d)
-{
-    return Date::fromYmd(y, m, d).value();
-}
+using rendo::test::ymd;
 
 // The era table is process-wide: every test leaves it as it found it.
 class EraTableTest : public ::testing::Test {

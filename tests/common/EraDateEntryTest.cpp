@@ -5,6 +5,7 @@
 #include "common/EraCalendar.h"
 #include "common/EraDateEntry.h"
 #include "support/ParamName.h"
+#include "support/Dates.h"
 
 namespace rendo {
 namespace {
@@ -12,10 +13,7 @@ namespace {
 using namespace eraentry;
 using Field = EraDateEntryField;
 
-Date ymd(int y, int m, int d)
-{
-    return Date::fromYmd(y, m, d).value();
-}
+using rendo::test::ymd;
 
 // Indexes into the built-in era table.
 constexpr std::size_t kReiwa = 0;

@@ -5,6 +5,7 @@
 #include "common/Cp932.h"
 #include "common/TextHelpers.h"
 #include "support/ParamName.h"
+#include "support/Dates.h"
 
 namespace rendo {
 namespace {
@@ -199,10 +200,7 @@ TEST(BooleanTextTest, TrueInAnyCaseOnly)
     EXPECT_FALSE(IsTrueText(BoolText(false)));
 }
 
-Date ymd(int y, int m, int d)
-{
-    return *Date::fromYmd(y, m, d);
-}
+using rendo::test::ymd;
 
 TEST(DateTextTest, DateZeroIsEmptyForEveryKind)
 {

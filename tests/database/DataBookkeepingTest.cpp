@@ -22,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::int32_t kOperator = 10000 * 10000 + 20;
+constexpr std::int32_t kBookkeepingOperator = 10000 * 10000 + 20;
 
 class DataBookkeepingTest : public test::SettingsTest {
 protected:
@@ -31,7 +31,7 @@ protected:
         test::SettingsTest::SetUp();
         FillDefaultProfile(ApplicationProfile());
         TSystemDef& state = ApplicationState();
-        state.OperatorCode = kOperator;
+        state.OperatorCode = kBookkeepingOperator;
         state.OperatorName = "一般 太郎";
         connectCompany();
         DM().AccDatDisconnect("", false, false);
@@ -53,7 +53,7 @@ TEST_F(DataBookkeepingTest, ConnectRecordsTheOperatorAndCloseFreesTheDataSet)
     ASSERT_TRUE(DM().fnAccDatConnected("", folder(), true));
     IniFile file = information();
     EXPECT_EQ(file.readInteger("DATASTS", "STATUS", 0), 2);
-    EXPECT_EQ(file.readInteger("DATASTS", "OPCODE", 0), kOperator);
+    EXPECT_EQ(file.readInteger("DATASTS", "OPCODE", 0), kBookkeepingOperator);
     EXPECT_EQ(file.readString("DATASTS", "OPERATOR"), "一般 太郎");
     EXPECT_EQ(file.readInteger("DATASTS", "SHARE_STATUS", 0), 2);
     EXPECT_EQ(file.readInteger("DATASTS", "SHARE_OPCODE", 0), 100000010);

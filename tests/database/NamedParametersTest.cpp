@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "create table t (a int)",
                         "create table t (a int)",
                         {}}),
-    test::ParamName());
+    rendo::test::ParamName());
 
 }  // namespace
 }  // namespace rendo::fb

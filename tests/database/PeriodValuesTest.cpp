@@ -5,14 +5,12 @@
 #include "database/CompanySettings.h"
 #include "database/ConnectedDataInfo.h"
 #include "support/ParamName.h"
+#include "support/Dates.h"
 
 namespace rendo {
 namespace {
 
-Date ymd(int year, int month, int day)
-{
-    return *Date::fromYmd(year, month, day);
-}
+using rendo::test::ymd;
 
 struct PeriodCase {
     const char* name;

@@ -8,14 +8,12 @@
 #include "firebird/Transaction.h"
 #include "firebird/TransactionScope.h"
 #include "support/DatabaseTestSupport.h"
+#include "support/Dates.h"
 
 namespace rendo::fb {
 namespace {
 
-Date ymd(int y, int m, int d)
-{
-    return *Date::fromYmd(y, m, d);
-}
+using rendo::test::ymd;
 
 class ValuesTest : public ::testing::Test {
 protected:

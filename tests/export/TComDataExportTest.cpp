@@ -18,6 +18,7 @@
 #include "support/ParamName.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryFolder.h"
+#include "support/Dates.h"
 
 namespace rendo {
 namespace {
@@ -33,10 +34,7 @@ struct RegistryKey {
     std::vector<std::pair<std::string, std::string>> values;
 };
 
-Date ymd(int year, int month, int day)
-{
-    return Date::fromYmd(year, month, day).value();
-}
+using rendo::test::ymd;
 
 // A private machine, common folder and profile for every test.
 class ComDataExportTest : public testing::Test {

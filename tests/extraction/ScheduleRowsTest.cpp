@@ -11,6 +11,7 @@
 #include "export/EDataExportError.h"
 #include "extraction/ScheduleRows.h"
 #include "support/ParamName.h"
+#include "support/Dates.h"
 
 namespace rendo {
 namespace {
@@ -59,10 +60,7 @@ Cells with(Cells cells, const Cells& changes)
     return cells;
 }
 
-Date ymd(int year, int month, int day)
-{
-    return *Date::fromYmd(year, month, day);
-}
+using rendo::test::ymd;
 
 Amount yen(std::int64_t value)
 {

@@ -18,14 +18,12 @@
 #include "shell/gui/TxKikanPanel16.h"
 #include "support/MessageRecorder.h"
 #include "support/ParamName.h"
+#include "support/Dates.h"
 
 namespace rendo::gui {
 namespace {
 
-Date ymd(int year, int month, int day)
-{
-    return *Date::fromYmd(year, month, day);
-}
+using rendo::test::ymd;
 
 void setAprilYear(TxKikanPanel16& panel)
 {

@@ -444,7 +444,7 @@ INSTANTIATE_TEST_SUITE_P(Installations, WholeRoadInstallationTest,
                              return installationName(param.param);
                          });
 
-struct RefusalCase {
+struct RoadRefusalCase {
     std::string name;
     Installation installation;
     std::string operatorCode;
@@ -460,14 +460,14 @@ const std::string kOldVersion =
     "データ選択画面を開き、別のデータを選択しますか？\r";
 
 class WholeRoadRefusalTest : public WholeRoadTest,
-                             public ::testing::WithParamInterface<RefusalCase> {
+                             public ::testing::WithParamInterface<RoadRefusalCase> {
 protected:
     void SetUp() override { open(GetParam().installation); }
 };
 
 TEST_P(WholeRoadRefusalTest, CancelLeavesNoSelectionAndOkOpensTheSelectionAgain)
 {
-    const RefusalCase& c = GetParam();
+    const RoadRefusalCase& c = GetParam();
     // The data list may claim a version the database does not have: the
     // selection lists data set 4 and the connection's check refuses it.
     m_site->claimVersion8ForDataSet4();
@@ -505,10 +505,10 @@ TEST_P(WholeRoadRefusalTest, CancelLeavesNoSelectionAndOkOpensTheSelectionAgain)
 INSTANTIATE_TEST_SUITE_P(
     Cases, WholeRoadRefusalTest,
     ::testing::Values(
-        RefusalCase{"NoRightsStandAlone", Installation::StandAlone, "20", 2, kNoRights},
-        RefusalCase{"NoRightsClient", Installation::Client, "20", 2, kNoRights},
-        RefusalCase{"OldVersionStandAlone", Installation::StandAlone, "10", 4, kOldVersion},
-        RefusalCase{"OldVersionClient", Installation::Client, "10", 4, kOldVersion}),
+        RoadRefusalCase{"NoRightsStandAlone", Installation::StandAlone, "20", 2, kNoRights},
+        RoadRefusalCase{"NoRightsClient", Installation::Client, "20", 2, kNoRights},
+        RoadRefusalCase{"OldVersionStandAlone", Installation::StandAlone, "10", 4, kOldVersion},
+        RoadRefusalCase{"OldVersionClient", Installation::Client, "10", 4, kOldVersion}),
     test::ParamName());
 
 }  // namespace

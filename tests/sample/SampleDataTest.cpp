@@ -10,14 +10,12 @@
 #include "common/TextHelpers.h"
 #include "sample/SampleData.h"
 #include "support/SampleTestSupport.h"
+#include "support/Dates.h"
 
 namespace rendo::sample {
 namespace {
 
-Date ymd(int y, int m, int d)
-{
-    return *Date::fromYmd(y, m, d);
-}
+using rendo::test::ymd;
 
 std::string bytesOf(const std::string& text)
 {

@@ -16,7 +16,7 @@
 namespace rendo {
 namespace {
 
-constexpr std::int32_t kAdmin = 100000010;
+constexpr std::int32_t kSearchAdmin = 100000010;
 
 // The conditions rows of a sample installation's system database.
 class KensakuJyokenStoreTest : public test::ModuleTest {
@@ -37,7 +37,7 @@ protected:
         m_environment.set("RENDO_COMMON_APPDATA", (m_work.path() / "common").string());
         FillDefaultProfile(ApplicationProfile());
         ApplicationState().SystemDir = s_site->layout().systemDir;
-        ApplicationState().OperatorCode = kAdmin;
+        ApplicationState().OperatorCode = kSearchAdmin;
         test::runSql(s_site->layout().systemDatabase, "DELETE FROM KENSAKUJYOKEN");
         ASSERT_TRUE(DM().fnAccDefConnected("", ConnectFailure::Report));
     }
@@ -46,13 +46,13 @@ protected:
         freeDM();
         return test::queryNumber(
             s_site->layout().systemDatabase,
-            "SELECT " + column + " FROM KENSAKUJYOKEN WHERE OPCODE = " + std::to_string(kAdmin) +
+            "SELECT " + column + " FROM KENSAKUJYOKEN WHERE OPCODE = " + std::to_string(kSearchAdmin) +
                 " AND LISTTYPE = " + std::to_string(listType));
     }
     static TDataKensakuRec keyOf(std::int32_t listType)
     {
         TDataKensakuRec record;
-        record.OPCODE = kAdmin;
+        record.OPCODE = kSearchAdmin;
         record.LISTTYPE = listType;
         return record;
     }
@@ -72,7 +72,7 @@ TEST_F(KensakuJyokenStoreTest, TheFirstReadCreatesTheEmptyRow)
     record.DATANAME = "left over";
     record.SORTCOL = 4;
     ASSERT_TRUE(SelectRecord(DM(), record));
-    EXPECT_EQ(record.OPCODE, kAdmin);
+    EXPECT_EQ(record.OPCODE, kSearchAdmin);
     EXPECT_TRUE(record.DATANAME.empty());
     EXPECT_EQ(record.SORTCOL, 0);
     EXPECT_EQ(stored("SORTCOL", 0), 0);
@@ -152,7 +152,7 @@ TEST_F(KensakuJyokenStoreTest, FailuresAreReportedWithTheirLocationAndTheDialogG
     EXPECT_FALSE(read);
     EXPECT_FALSE(sorted);
     EXPECT_FALSE(updated);
-    EXPECT_EQ(record.OPCODE, kAdmin);
+    EXPECT_EQ(record.OPCODE, kSearchAdmin);
     ASSERT_EQ(messages.shown().size(), 3u);
     EXPECT_NE(messages.shown()[0].text.find("検索条件レコードの参照に失敗しました。"),
               std::string::npos);

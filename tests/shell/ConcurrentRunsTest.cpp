@@ -12,16 +12,14 @@
 #include "sample/SampleLayout.h"
 #include "support/DatabaseTestSupport.h"
 #include "support/ShellTestSupport.h"
+#include "support/FileText.h"
 
 namespace rendo {
 namespace {
 
 namespace fs = std::filesystem;
 
-bool contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
+using rendo::test::contains;
 
 // Runs of one operator on one data set started at the same moment, as a
 // scheduler or an impatient user starts them: each one writes its file or

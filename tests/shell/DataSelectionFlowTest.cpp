@@ -236,7 +236,7 @@ TEST_F(DataSelectionFlowTest, ACancelledFirstDialogConnectsThePreviousSelectionA
     EXPECT_TRUE(messages.shown().empty());
 }
 
-struct RefusalCase {
+struct SelectionRefusalCase {
     std::string name;
     std::string operatorCode;
     int dataSet;
@@ -246,11 +246,11 @@ struct RefusalCase {
 };
 
 class DataSelectionRefusalTest : public DataSelectionFlowTest,
-                                 public ::testing::WithParamInterface<RefusalCase> {};
+                                 public ::testing::WithParamInterface<SelectionRefusalCase> {};
 
 TEST_P(DataSelectionRefusalTest, CancelLeavesNoSelection)
 {
-    const RefusalCase& c = GetParam();
+    const SelectionRefusalCase& c = GetParam();
     logOn(c.operatorCode);
     choose({folder(c.dataSet)});
     if (c.reportedFirst) {
@@ -276,7 +276,7 @@ TEST_P(DataSelectionRefusalTest, CancelLeavesNoSelection)
 
 TEST_P(DataSelectionRefusalTest, OkOpensTheDialogAgain)
 {
-    const RefusalCase& c = GetParam();
+    const SelectionRefusalCase& c = GetParam();
     logOn(c.operatorCode);
     choose({folder(c.dataSet), folder(1)});
     if (c.reportedFirst) {
@@ -294,14 +294,14 @@ TEST_P(DataSelectionRefusalTest, OkOpensTheDialogAgain)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DataSelectionRefusalTest,
-    ::testing::Values(RefusalCase{"NoRights", "20", 2, false,
+    ::testing::Values(SelectionRefusalCase{"NoRights", "20", 2, false,
                                   "このデータを扱う権限がありません。\r"
                                   "データ選択画面を開き、別のデータを選択しますか？\r"},
-                      RefusalCase{"OldDataVersion", "10", 4, false,
+                      SelectionRefusalCase{"OldDataVersion", "10", 4, false,
                                   "このプログラムで処理できるデータバージョンに達していません。\r"
                                   "データバージョン:8.0.0以降のデータを選択して下さい。\r\r"
                                   "データ選択画面を開き、別のデータを選択しますか？\r"},
-                      RefusalCase{"MissingFolder", "10", 9, true,
+                      SelectionRefusalCase{"MissingFolder", "10", 9, true,
                                   "データの接続に失敗しました。\r"
                                   "データ選択画面を開き、別のデータを選択しますか？\r"}),
     test::ParamName());

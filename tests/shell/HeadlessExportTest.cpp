@@ -16,6 +16,7 @@
 #include "support/SampleTestSupport.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ShellTestSupport.h"
+#include "support/FileText.h"
 
 namespace rendo {
 namespace {
@@ -34,10 +35,7 @@ std::string dateText(Date date)
     return text;
 }
 
-bool contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
+using rendo::test::contains;
 
 // rendo-export on a stand-alone sample installation: data set 1 an ordinary
 // company, 2 and 3 for the cases that change their register, 4 of data

@@ -6,14 +6,12 @@
 
 #include "shell/core/KikanPanelModel.h"
 #include "support/ParamName.h"
+#include "support/Dates.h"
 
 namespace rendo {
 namespace {
 
-Date ymd(int year, int month, int day)
-{
-    return *Date::fromYmd(year, month, day);
-}
+using rendo::test::ymd;
 
 // The sixteen cell texts joined by spaces, "-" for a cell without text.
 std::string cellTexts(const KikanPanelModel& panel)
@@ -229,7 +227,7 @@ TEST(KikanPanelModelTest, FinalisedCellsOutsideTheSelection)
 // A gesture on the strip: what happens and on which cell.
 enum class Act { Press, Drag, Release, Left, Right, ShiftLeft, ShiftRight, Commit };
 
-struct Step {
+struct PanelStep {
     Act act;
     std::int32_t slot = 0;
 };
@@ -238,7 +236,7 @@ struct GestureCase {
     std::string name;
     Year year;
     bool kikanMove;
-    std::vector<Step> steps;
+    std::vector<PanelStep> steps;
     std::int32_t stno;
     std::int32_t edno;
 };
@@ -254,7 +252,7 @@ TEST_P(GestureTest, ChoosesTheRange)
 {
     const auto& c = GetParam();
     KikanPanelModel panel = panelFor(c.year, c.kikanMove);
-    for (const Step& step : c.steps) {
+    for (const PanelStep& step : c.steps) {
         switch (step.act) {
             case Act::Press:
                 panel.pressCell(step.slot);

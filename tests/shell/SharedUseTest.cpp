@@ -22,6 +22,7 @@
 #include "support/ParamName.h"
 #include "support/ShellTestSupport.h"
 #include "support/TemporaryFolder.h"
+#include "support/FileText.h"
 
 namespace rendo {
 namespace {
@@ -36,10 +37,7 @@ constexpr const char* kInUse =
 constexpr const char* kLoggedOnElsewhere =
     "指定したユーザーは既にシステムへログインしているため、ログインできませんでした。";
 
-bool contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
+using rendo::test::contains;
 
 Environment onComputer(Environment environment, const char* computer)
 {

@@ -22,16 +22,14 @@
 #include "support/ParamName.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ShellTestSupport.h"
+#include "support/Dates.h"
 
 namespace rendo {
 namespace {
 
 namespace fs = std::filesystem;
 
-Date ymd(int year, int month, int day)
-{
-    return *Date::fromYmd(year, month, day);
-}
+using rendo::test::ymd;
 
 // An exporter on a machine of its own, with nothing remembered.
 class ExporterTest : public ::testing::Test {

@@ -15,4 +15,10 @@ inline std::string fileText(const std::string& path)
     return text.str();
 }
 
+// Whether the text holds the part anywhere.
+inline bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
 }  // namespace rendo::test
