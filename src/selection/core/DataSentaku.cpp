@@ -16,18 +16,6 @@
 
 namespace rendo {
 
-namespace {
-
-std::string withoutTrailingDelimiter(std::string path)
-{
-    while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) {
-        path.pop_back();
-    }
-    return path;
-}
-
-}  // namespace
-
 DataSentaku::DataSentaku(TDM& module)
     : m_module(module), m_store(module), m_info(module), m_states(module, m_info)
 {
@@ -216,7 +204,7 @@ bool DataSentaku::choose(int row, bool selectOn)
             return false;
         }
     }
-    state.DataDir = withoutTrailingDelimiter(m_chosenPath);
+    state.DataDir = platform::withoutTrailingDelimiters(m_chosenPath);
     state.SelectedListFolder = m_chosenFolder;
     return true;
 }
@@ -226,7 +214,7 @@ void DataSentaku::recheckPrevious()
     if (!m_previousCaptured) {
         return;
     }
-    const std::string path = withoutTrailingDelimiter(m_previousDataDir);
+    const std::string path = platform::withoutTrailingDelimiters(m_previousDataDir);
     const std::int32_t result = m_states.checkDataPath(path);
     if (result == 1) {
         ApplicationState().DataDir = path;
