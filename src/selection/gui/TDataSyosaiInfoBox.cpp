@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QEventLoop>
 #include <QGroupBox>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -170,7 +171,20 @@ void TDataSyosaiInfoBox::prepare(const DetailBoxInput& input)
 DetailBoxResult TDataSyosaiInfoBox::execute(const DetailBoxInput& input)
 {
     prepare(input);
-    exec();
+    // A loop of its own: the dialog's own loop ends whenever the box hides,
+    // and the box hides under the busy dialog of a rebuild.
+    QEventLoop loop;
+    bool closed = false;
+    const QMetaObject::Connection ends = connect(this, &QDialog::finished, &loop, [&] {
+        closed = true;
+        loop.quit();
+    });
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    if (!closed) {
+        loop.exec(QEventLoop::DialogExec);
+    }
+    disconnect(ends);
     return m_result;
 }
 
