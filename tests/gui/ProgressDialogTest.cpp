@@ -66,7 +66,9 @@ TEST_P(ProgressDialogTest, ShowsOverItsOwnerWithTheBusyCursorUntilFinished)
         EXPECT_EQ(dialog.cancelButton()->text(), QStringLiteral("キャンセル"));
         EXPECT_TRUE(dialog.cancelButton()->isVisible());
     }
-    const QPoint offset = dialog.frameGeometry().center() - m_owner.frameGeometry().center();
+    // The insides line up whether or not a window manager framed them yet.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const QPoint offset = dialog.geometry().center() - m_owner.geometry().center();
     EXPECT_LE(offset.manhattanLength(), 2) << offset.x() << "," << offset.y();
     EXPECT_EQ(cursorShape(), offered ? Qt::BusyCursor : Qt::WaitCursor);
     if (const QString folder = qEnvironmentVariable("RENDO_SCREENSHOT_DIR"); !folder.isEmpty()) {

@@ -105,9 +105,20 @@ void TxAnimeProgressDialog::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     // Over the owner even while the owner hides for the step.
     const QWidget* owner = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+    const QRect area = workArea(this);
     QRect frame = frameGeometry();
-    frame.moveCenter(owner != nullptr ? owner->frameGeometry().center() : workArea(this).center());
-    move(keptInside(frame, workArea(this)).topLeft());
+    QMargins unframed;
+    if (owner != nullptr && frame == geometry()) {
+        // Not framed yet: the window manager frames it like its owner, and
+        // until then a move places the window's inside, not its frame.
+        const QRect outer = owner->frameGeometry();
+        const QRect inner = owner->geometry();
+        unframed = QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                            outer.right() - inner.right(), outer.bottom() - inner.bottom());
+        frame = frame.marginsAdded(unframed);
+    }
+    frame.moveCenter(owner != nullptr ? owner->frameGeometry().center() : area.center());
+    move(keptInside(frame, area).topLeft() + QPoint(unframed.left(), unframed.top()));
     if (!m_cursorHeld) {
         // A step that can be stopped still takes the click on "キャンセル".
         QApplication::setOverrideCursor(m_cancel != nullptr ? Qt::BusyCursor : Qt::WaitCursor);
