@@ -110,10 +110,6 @@ public:
     // that key held before (rowAfterReload).
     int reload(const std::optional<RowKey>& key);
 
-    TDataSentakuListCtl& store() { return m_store; }
-    TDataInfomation& info() { return m_info; }
-    DataStateCheck& states() { return m_states; }
-
 private:
     void rebuildRow(int row);
     std::string rowDataPath(int row) const;
