@@ -13,8 +13,8 @@ namespace rendo::gui {
 
 namespace {
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 110;
+constexpr int kProgressWidth = 320;
+constexpr int kProgressHeight = 110;
 constexpr int kCancelRow = 38;
 
 }  // namespace
@@ -38,10 +38,10 @@ TxAnimeProgressDialog::TxAnimeProgressDialog(const QString& caption, const QStri
     if (cancel == Cancel::Offered) {
         m_cancel = new QPushButton(QStringLiteral("キャンセル"), this);
         m_cancel->setObjectName("btnCancel");
-        m_cancel->setGeometry((kWidth - 86) / 2, 84, 86, 28);
+        m_cancel->setGeometry((kProgressWidth - 86) / 2, 84, 86, 28);
         connect(m_cancel, &QPushButton::clicked, this, [this] { m_cancelled = true; });
     }
-    setFixedSize(kWidth, kHeight + (m_cancel != nullptr ? kCancelRow : 0));
+    setFixedSize(kProgressWidth, kProgressHeight + (m_cancel != nullptr ? kCancelRow : 0));
 }
 
 TxAnimeProgressDialog::~TxAnimeProgressDialog()
