@@ -12,9 +12,11 @@
 
 #include "common/ApplicationState.h"
 #include "common/StopRequest.h"
+#include "database/ConnectedDataInfo.h"
 #include "database/TDM.h"
 #include "extraction/THojinZeiGenkaDataExport.h"
 #include "platform/Paths.h"
+#include "sample/SampleData.h"
 #include "session/ProcessHook.h"
 #include "session/Session.h"
 #include "shell/core/ApplicationStartUp.h"
@@ -126,6 +128,7 @@ protected:
         unregisterProcess(kSelectionName);
         freeDM();
         ApplicationState() = TSystemDef{};
+        ConnectedDataInfo() = ConnectedDataInfoRec{};
     }
 
     void logOn(const std::string& operatorCode = "10")
@@ -205,6 +208,41 @@ TEST_F(DataSelectionFlowTest, AConfirmedDataSetIsConnectedAndListed)
     EXPECT_EQ(m_flow->previousSelection(), folder(1));
     EXPECT_EQ(recorded(), (std::vector<std::string>{closed(1), opened(3)}));
     EXPECT_EQ(ApplicationState().DataDir, folder(3));
+}
+
+// The session holds the chosen data set and its company: the process-wide
+// records pointed elsewhere meanwhile (as a framework dialog could) move
+// neither the close nor the company, and they follow the session again at
+// its next connection.
+TEST_F(DataSelectionFlowTest, TheSessionHoldsTheConnectedDataSetAndItsCompany)
+{
+    const auto companyName = [](int number) {
+        return sample::makeSampleCompany(number, sample::kDefaultSeed).SHOUGOU;
+    };
+    logOn();
+    choose({folder(1)});
+    m_flow->btnDataSentakuClick();
+    ASSERT_TRUE(m_session->dataConnected());
+    EXPECT_EQ(m_session->dataFolder(), folder(1));
+    EXPECT_EQ(m_session->companyInfo().SHOUGOU, companyName(1));
+    EXPECT_EQ(ConnectedDataInfo().SHOUGOU, companyName(1));
+    recorded();
+
+    ApplicationState().DataDir = folder(2);
+    ConnectedDataInfo() = ConnectedDataInfoRec{};
+    EXPECT_EQ(m_session->companyInfo().SHOUGOU, companyName(1));
+    choose({folder(3)});
+    EXPECT_EQ(m_flow->btnDataSentakuClick().list, DataPageUpdate::List::Replace);
+    EXPECT_EQ(m_flow->previousSelection(), folder(1));
+    EXPECT_EQ(recorded(), (std::vector<std::string>{closed(1), opened(3)}));
+    EXPECT_EQ(m_session->companyInfo().SHOUGOU, companyName(3));
+    EXPECT_EQ(ApplicationState().DataDir, folder(3));
+    EXPECT_EQ(ConnectedDataInfo().SHOUGOU, companyName(3));
+
+    ApplicationState().DataDir = folder(2);
+    EXPECT_TRUE(m_session->closeDown());
+    EXPECT_EQ(recorded(), (std::vector<std::string>{closed(3)}));
+    EXPECT_TRUE(messages.shown().empty());
 }
 
 TEST_F(DataSelectionFlowTest, ACancelledFirstDialogWithoutSelectionClearsTheList)
@@ -295,15 +333,16 @@ TEST_P(DataSelectionRefusalTest, OkOpensTheDialogAgain)
 INSTANTIATE_TEST_SUITE_P(
     Cases, DataSelectionRefusalTest,
     ::testing::Values(SelectionRefusalCase{"NoRights", "20", 2, false,
-                                  "このデータを扱う権限がありません。\r"
-                                  "データ選択画面を開き、別のデータを選択しますか？\r"},
-                      SelectionRefusalCase{"OldDataVersion", "10", 4, false,
-                                  "このプログラムで処理できるデータバージョンに達していません。\r"
-                                  "データバージョン:8.0.0以降のデータを選択して下さい。\r\r"
-                                  "データ選択画面を開き、別のデータを選択しますか？\r"},
+                                           "このデータを扱う権限がありません。\r"
+                                           "データ選択画面を開き、別のデータを選択しますか？\r"},
+                      SelectionRefusalCase{
+                          "OldDataVersion", "10", 4, false,
+                          "このプログラムで処理できるデータバージョンに達していません。\r"
+                          "データバージョン:8.0.0以降のデータを選択して下さい。\r\r"
+                          "データ選択画面を開き、別のデータを選択しますか？\r"},
                       SelectionRefusalCase{"MissingFolder", "10", 9, true,
-                                  "データの接続に失敗しました。\r"
-                                  "データ選択画面を開き、別のデータを選択しますか？\r"}),
+                                           "データの接続に失敗しました。\r"
+                                           "データ選択画面を開き、別のデータを選択しますか？\r"}),
     test::ParamName());
 
 TEST_F(DataSelectionFlowTest, ALaterCancelReturnsToThePreviousSelection)
