@@ -501,9 +501,11 @@ TEST_F(HeadlessExportTest, TheRunKeepsItsDataSetWhenTheProcessRecordsMove)
     FirstOutputHook output([this] {
         ApplicationState().DataDir = layout().dataFolder(3);
         ConnectedDataInfoRec elsewhere;
-        elsewhere.KISHU = *Date::fromYmd(2009, 1, 1);
-        elsewhere.KIMATU = *Date::fromYmd(2009, 12, 31);
-        elsewhere.LastMonthNo = 11;
+        elsewhere.KISHU = *Date::fromYmd(2005, 1, 1);
+        elsewhere.KIMATU = *Date::fromYmd(2005, 12, 31);
+        elsewhere.FirstMonthNo = 5;
+        elsewhere.LastMonthNo = 7;
+        elsewhere.SDAI_HASUU1 = 2;
         ConnectedDataInfo() = elsewhere;
     });
     std::ostream out(&output);
@@ -519,7 +521,8 @@ TEST_F(HeadlessExportTest, TheRunKeepsItsDataSetWhenTheProcessRecordsMove)
 
     ASSERT_EQ(exit, HeadlessExit::Written);
     EXPECT_TRUE(contains(output.text(), "【連動元情報】")) << output.text();
-    EXPECT_EQ(test::readFile(m_work / "moved.xml"), test::readFile(m_work / "reference.xml"));
+    EXPECT_TRUE(test::readFile(m_work / "moved.xml") == test::readFile(m_work / "reference.xml"))
+        << "the file differs from the one of a run left alone";
     for (const int dataSet : {1, 3}) {
         EXPECT_EQ(IniFile(layout().dataFolder(dataSet) + "/ndacc.ini")
                       .readInteger("DATASTS", "STATUS", 0),
