@@ -210,6 +210,43 @@ TEST_F(DataSelectionFlowTest, AConfirmedDataSetIsConnectedAndListed)
     EXPECT_EQ(ApplicationState().DataDir, folder(3));
 }
 
+// The session holds the operator the logon found, and the logon publishes
+// the same operator for the framework's dialogs.
+TEST_F(DataSelectionFlowTest, TheSessionHoldsTheLoggedOnOperator)
+{
+    struct Case {
+        std::string code;
+        std::int32_t operatorCode;
+        std::string name;
+        std::int32_t jobLevel;
+        bool jimusho;
+    };
+    const Case cases[] = {
+        {"10", 10000 * 10000 + 10, "管理者", 9, true},
+        {"20", 10000 * 10000 + 20, "一般 太郎", 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        m_flow.reset();
+        m_session.reset();
+        logOn(c.code);
+        const LogonOperator& logonOperator = m_session->logonOperator();
+        EXPECT_EQ(logonOperator.code, c.operatorCode);
+        EXPECT_EQ(logonOperator.number, std::stoi(c.code));
+        EXPECT_EQ(logonOperator.name, c.name);
+        EXPECT_EQ(logonOperator.jobLevel, c.jobLevel);
+        EXPECT_EQ(logonOperator.jimusho, c.jimusho);
+        const TSystemDef& state = ApplicationState();
+        EXPECT_EQ(state.OperatorCode, logonOperator.code);
+        EXPECT_EQ(state.OperatorNo, logonOperator.number);
+        EXPECT_EQ(state.OperatorName, logonOperator.name);
+        EXPECT_EQ(state.JobLevel, logonOperator.jobLevel);
+        EXPECT_EQ(state.Jimusho, logonOperator.jimusho);
+        EXPECT_EQ(state.MyNumberAdmin, logonOperator.myNumberAdmin);
+    }
+    EXPECT_TRUE(messages.shown().empty());
+}
+
 // The session holds the chosen data set and its company: the process-wide
 // records pointed elsewhere meanwhile (as a framework dialog could) move
 // neither the close nor the company, and they follow the session again at
