@@ -193,6 +193,19 @@ void publishLogonOperator(const LogonOperator& logonOperator)
     state.MyNumberAdmin = logonOperator.myNumberAdmin;
 }
 
+LogonOperator publishedLogonOperator()
+{
+    const TSystemDef& state = ApplicationState();
+    LogonOperator logonOperator;
+    logonOperator.code = state.OperatorCode;
+    logonOperator.number = state.OperatorNo;
+    logonOperator.name = state.OperatorName;
+    logonOperator.jobLevel = state.JobLevel;
+    logonOperator.jimusho = state.Jimusho;
+    logonOperator.myNumberAdmin = state.MyNumberAdmin;
+    return logonOperator;
+}
+
 LogonResult checkLogon(TDM& module, ConnectionKind kind, std::string_view operatorCode,
                        std::string_view password)
 {

@@ -94,6 +94,8 @@ LogonResult checkLogon(TDM& module, ConnectionKind kind, std::string_view operat
 // Writes the operator into ApplicationState, where the framework's dialogs
 // and the database settings read it; the one writer of its operator fields.
 void publishLogonOperator(const LogonOperator& logonOperator);
+// The operator as ApplicationState holds it.
+LogonOperator publishedLogonOperator();
 
 // The user's message of an outcome; "" for Success, Unanswered and Failed.
 // The command style names the settings file where the dialog names its

@@ -89,7 +89,7 @@ DataConnection Session::connectDataSet(const std::string& folder, const std::str
     if (!m_dataConnected) {
         return DataConnection::Failed;
     }
-    if (!HasDataRights(m_module)) {
+    if (!HasDataRights(m_module, m_operator)) {
         releaseDataSet();
         return DataConnection::NoRights;
     }

@@ -247,6 +247,21 @@ TEST_F(DataSelectionFlowTest, TheSessionHoldsTheLoggedOnOperator)
     EXPECT_TRUE(messages.shown().empty());
 }
 
+// The right to a data set is the logged-on operator's, not what the
+// process-wide record says of the operator meanwhile.
+TEST_F(DataSelectionFlowTest, TheRightsAreThoseOfTheSessionsOperator)
+{
+    logOn("20");
+    ApplicationState().JobLevel = 9;
+    ApplicationState().Jimusho = true;
+    choose({folder(2)});
+    messages.answer(MessageResult::Cancel);
+    m_flow->btnDataSentakuClick();
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown().back().text, kNoRightsQuestion);
+    EXPECT_FALSE(m_session->dataConnected());
+}
+
 // The session holds the chosen data set and its company: the process-wide
 // records pointed elsewhere meanwhile (as a framework dialog could) move
 // neither the close nor the company, and they follow the session again at
