@@ -12,6 +12,7 @@
 #include "common/FileDescriptor.h"
 #include "common/IniFile.h"
 #include "common/StringUtils.h"
+#include "common/WriteAll.h"
 
 namespace rendo {
 namespace {
@@ -23,22 +24,6 @@ constexpr int kBackupNames = 1000;
 std::string backupName(const std::string& file, int number)
 {
     return file + ".bak" + (number == 1 ? std::string() : std::to_string(number));
-}
-
-bool writeAll(int fd, const std::string& bytes)
-{
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t count = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            return false;
-        }
-        written += static_cast<std::size_t>(count);
-    }
-    return true;
 }
 
 }  // namespace
@@ -75,7 +60,7 @@ std::string keepSettingsBackup(const std::string& file, std::string& errorText)
             errorText = name + ": " + std::strerror(errno);
             return {};
         }
-        if (!writeAll(copy.get(), bytes) || ::fsync(copy.get()) != 0) {
+        if (writeAll(copy.get(), bytes) != 0 || ::fsync(copy.get()) != 0) {
             errorText = name + ": " + std::strerror(errno);
             ::unlink(name.c_str());
             return {};

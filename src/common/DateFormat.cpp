@@ -42,7 +42,7 @@ bool isEraDisplay()
 
 // Trim in the platform's sense: control characters and half-width spaces at
 // both ends; a full-width space stays.
-std::string trimmed(const std::string& text)
+std::string trimmedBlank(const std::string& text)
 {
     auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
     std::size_t begin = 0;
@@ -298,7 +298,7 @@ std::string FormatDisplayDate(std::string_view pattern, int eraStyle, Date date)
                 return {};
             }
             auto text = eraFormat(*row, eraText(eraStyle, era, false), era);
-            return eraStyle == 0 ? trimmed(text) : text;
+            return eraStyle == 0 ? trimmedBlank(text) : text;
         }
         const auto* row = findFormat(kGregorianDisplayFormats, pattern);
         return row != nullptr ? gregorianFormat(*row, date) : formatDateTime(pattern, date);
@@ -318,7 +318,7 @@ std::string FormatDisplayDateSlash(std::string_view pattern, int eraStyle, Date 
             }
             auto text = eraFormat(*row, eraText(eraStyle, era, true), era);
             if (eraStyle == 0) {
-                return trimmed(text);
+                return trimmedBlank(text);
             }
             return eraStyle == 3 ? withoutSpaces(text) : text;
         }

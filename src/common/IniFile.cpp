@@ -18,17 +18,17 @@ namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
-bool isBlank(char c)
+bool isIniBlank(char c)
 {
     return c == ' ' || c == '\t';
 }
 
-std::string_view trimmed(std::string_view text)
+std::string_view iniTrimmed(std::string_view text)
 {
-    while (!text.empty() && isBlank(text.front())) {
+    while (!text.empty() && isIniBlank(text.front())) {
         text.remove_prefix(1);
     }
-    while (!text.empty() && isBlank(text.back())) {
+    while (!text.empty() && isIniBlank(text.back())) {
         text.remove_suffix(1);
     }
     return text;
@@ -56,7 +56,7 @@ std::string storable(std::string_view utf8)
     return isAscii(utf8) ? std::string(utf8) : cp932::toUtf8Lenient(cp932::fromUtf8Lenient(utf8));
 }
 
-char asciiLower(char c)
+char lowerAscii(char c)
 {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -64,7 +64,7 @@ char asciiLower(char c)
 bool sameName(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return asciiLower(x) == asciiLower(y);
+               return lowerAscii(x) == lowerAscii(y);
            });
 }
 
@@ -90,7 +90,7 @@ std::string unquoted(std::string_view value)
 // What goes after '=' so that reading gives the value back.
 std::string valueText(const std::string& value)
 {
-    if (trimmed(value).size() != value.size() || whollyQuoted(value)) {
+    if (iniTrimmed(value).size() != value.size() || whollyQuoted(value)) {
         return '"' + value + '"';
     }
     return value;
@@ -128,7 +128,7 @@ int hexDigit(char c)
 
 std::optional<std::int32_t> parseInteger(std::string_view text)
 {
-    text = trimmed(text);
+    text = iniTrimmed(text);
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
         negative = text.front() == '-';
@@ -286,7 +286,7 @@ IniFile::Line IniFile::parseLine(std::string raw)
     Line line;
     const std::string text = decode(raw);
     line.raw = std::move(raw);
-    std::string_view content = trimmed(text);
+    std::string_view content = iniTrimmed(text);
     if (content.empty()) {
         line.kind = LineKind::Blank;
     } else if (content.front() == ';') {
@@ -297,19 +297,19 @@ IniFile::Line IniFile::parseLine(std::string raw)
             line.kind = LineKind::Malformed;
         } else {
             line.kind = LineKind::Section;
-            line.name = std::string(trimmed(content.substr(1, close - 1)));
+            line.name = std::string(iniTrimmed(content.substr(1, close - 1)));
         }
     } else {
         std::size_t equals = content.find('=');
         std::string_view key = equals == std::string_view::npos
                                    ? std::string_view{}
-                                   : trimmed(content.substr(0, equals));
+                                   : iniTrimmed(content.substr(0, equals));
         if (key.empty()) {
             line.kind = LineKind::Malformed;
         } else {
             line.kind = LineKind::Entry;
             line.name = std::string(key);
-            line.value = unquoted(trimmed(content.substr(equals + 1)));
+            line.value = unquoted(iniTrimmed(content.substr(equals + 1)));
         }
     }
     return line;
@@ -332,7 +332,7 @@ struct IniFile::Name {
     std::string text;
     std::string stored;
 
-    explicit Name(std::string_view name) : text(trimmed(name)), stored(storable(text)) {}
+    explicit Name(std::string_view name) : text(iniTrimmed(name)), stored(storable(text)) {}
     bool hasOtherStoredForm() const { return stored != text; }
 };
 

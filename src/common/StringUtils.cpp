@@ -5,7 +5,7 @@
 namespace rendo {
 namespace {
 
-bool isBlank(char c)
+bool isSpaceOrControl(char c)
 {
     return static_cast<unsigned char>(c) <= 0x20;
 }
@@ -116,7 +116,7 @@ std::vector<std::string> splitDelimitedText(std::string_view text, char delimite
     const std::size_t n = text.size();
     std::size_t p = 0;
     auto skipBlanks = [&] {
-        while (p < n && isBlank(text[p])) {
+        while (p < n && isSpaceOrControl(text[p])) {
             ++p;
         }
     };
@@ -140,7 +140,7 @@ std::vector<std::string> splitDelimitedText(std::string_view text, char delimite
             }
         } else {
             std::size_t start = p;
-            while (p < n && !isBlank(text[p]) && !isDelimiter(text[p])) {
+            while (p < n && !isSpaceOrControl(text[p]) && !isDelimiter(text[p])) {
                 ++p;
             }
             item.assign(text.substr(start, p - start));

@@ -33,5 +33,10 @@ std::string dropDatabaseName(ServerModeKind serverMode, std::string_view host,
 
 // The service manager on host over TCP, or the one of this process.
 std::string serviceManagerName(bool overTcp, std::string_view host);
+// Whom the service manager of this process runs a service for: the embedded
+// engine trusts the name it is given and lets only SYSDBA or a database's
+// owner validate, back up or restore it. A server checks the program's
+// account instead.
+inline constexpr std::string_view kEmbeddedServiceUser = "SYSDBA";
 
 }  // namespace rendo

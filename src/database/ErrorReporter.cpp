@@ -44,7 +44,7 @@ ReporterState& reporter()
     return state;
 }
 
-std::string twoDigits(int value)
+std::string zeroPadded2(int value)
 {
     std::string text = std::to_string(value);
     return text.size() < 2 ? "0" + text : text;
@@ -56,8 +56,9 @@ std::string timestamp(const DateTime& time)
     const Date::Ymd ymd = time.date.ymd();
     std::string year = std::to_string(ymd.year);
     year.insert(0, year.size() < 4 ? 4 - year.size() : 0, '0');
-    return year + "/" + twoDigits(ymd.month) + "/" + twoDigits(ymd.day) + " " +
-           twoDigits(time.hour()) + ":" + twoDigits(time.minute()) + ":" + twoDigits(time.second());
+    return year + "/" + zeroPadded2(ymd.month) + "/" + zeroPadded2(ymd.day) + " " +
+           zeroPadded2(time.hour()) + ":" + zeroPadded2(time.minute()) + ":" +
+           zeroPadded2(time.second());
 }
 
 // The client's messages break their lines with "\n"; the user's texts use

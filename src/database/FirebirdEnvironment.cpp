@@ -23,7 +23,7 @@ std::string firebirdLibrary()
     return platform::environmentValue("FIREBIRD_LIB").value_or(kDistributionLibrary);
 }
 
-bool fail(std::string* errorText, std::string text)
+bool failWith(std::string* errorText, std::string text)
 {
     // The copy's messages break lines for a message box; these go on one.
     std::replace(text.begin(), text.end(), '\r', ' ');
@@ -71,13 +71,13 @@ bool createFirebirdRoot(const std::string& folder, const std::string& udrPluginF
     std::error_code error;
     fs::create_directories(root / "intl", error);
     if (error) {
-        return fail(errorText,
-                    "cannot create " + (root / "intl").string() + ": " + error.message());
+        return failWith(errorText,
+                        "cannot create " + (root / "intl").string() + ": " + error.message());
     }
     fs::create_directories(root / "lock", error);
     if (error) {
-        return fail(errorText,
-                    "cannot create " + (root / "lock").string() + ": " + error.message());
+        return failWith(errorText,
+                        "cannot create " + (root / "lock").string() + ": " + error.message());
     }
     // Programs of other users of the installation lock the same files.
     fs::permissions(root / "lock", fs::perms::owner_all | fs::perms::group_all | fs::perms::set_gid,
@@ -90,19 +90,19 @@ bool createFirebirdRoot(const std::string& folder, const std::string& udrPluginF
     std::string copyError;
     if (!platform::copyFileAtomically((library / "intl" / "libfbintl.so").string(),
                                       (root / "intl" / "libfbintl.so").string(), copyError)) {
-        return fail(errorText,
-                    "cannot copy the character sets from " + library.string() + ": " + copyError);
+        return failWith(errorText, "cannot copy the character sets from " + library.string() +
+                                       ": " + copyError);
     }
     if (!platform::copyFileAtomically((library / "intl" / "fbintl.conf").string(),
                                       (root / "intl" / "fbintl.conf").string(), copyError)) {
-        return fail(errorText,
-                    "cannot copy fbintl.conf from " + library.string() + ": " + copyError);
+        return failWith(errorText,
+                        "cannot copy fbintl.conf from " + library.string() + ": " + copyError);
     }
     // The messages follow the installed engine.
     fs::remove(root / "firebird.msg", error);
     fs::create_symlink(library / "firebird.msg", root / "firebird.msg", error);
     if (error) {
-        return fail(errorText, "cannot link firebird.msg: " + error.message());
+        return failWith(errorText, "cannot link firebird.msg: " + error.message());
     }
 
     const std::string plugins =
@@ -113,7 +113,7 @@ bool createFirebirdRoot(const std::string& folder, const std::string& udrPluginF
     // firebird.conf comes last: its presence marks the root as complete.
     if (!writeText(root / "databases.conf", "") || !writeText(root / "plugins.conf", plugins) ||
         !writeText(root / "firebird.conf", "ServerMode = SuperClassic\n")) {
-        return fail(errorText, "cannot write the configuration files in " + root.string());
+        return failWith(errorText, "cannot write the configuration files in " + root.string());
     }
     return true;
 }

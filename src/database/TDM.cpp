@@ -28,7 +28,6 @@ namespace {
 using fb::TransactionKind;
 
 constexpr std::int32_t kIoError = 335544344;
-constexpr std::string_view kLocalValidator = "SYSDBA";
 
 constexpr std::string_view kDefConnectMessage = "システムデータベースの接続処理に失敗しました。";
 constexpr std::string_view kDatConnectMessage =
@@ -325,7 +324,7 @@ DatabaseValidation TDM::ValidateDatabase(ServiceProtocol protocol, const std::st
         fb::Service service;
         service.attach(
             serviceManagerName(tcp, host),
-            tcp ? serviceOptions() : fb::ServiceOptions{std::string(kLocalValidator), {}});
+            tcp ? serviceOptions() : fb::ServiceOptions{std::string(kEmbeddedServiceUser), {}});
         const std::vector<std::string> lines = service.validateFull(databasePath);
         service.detach();
         result.outcome = validationOutputFindsDamage(lines) ? ValidationOutcome::Damaged

@@ -40,7 +40,7 @@ constexpr std::string_view kUnwrittenMessage = "データ情報ファイルを�
 
 constexpr std::string_view kStatusSection = "DATASTS";
 constexpr std::string_view kInfoSection = "DATAINFO";
-constexpr std::string_view kBasicGroup = "基本設定";
+constexpr std::string_view kInfoBasicGroup = "基本設定";
 
 constexpr std::string_view kGetInfoMessage = "基本情報の取得に失敗しました。\r(iniファイル)";
 constexpr std::string_view kLockMessage = "ロック情報の取得に失敗しました。";
@@ -61,7 +61,7 @@ std::uint8_t byteOf(std::int32_t value)
 }
 
 // A decimal number; 0 for anything else.
-std::int32_t numberOf(std::string_view text)
+std::int32_t infoNumberOf(std::string_view text)
 {
     const std::string trimmed = TrimAll(text);
     std::int32_t value = 0;
@@ -98,10 +98,10 @@ std::int32_t countOf(std::int64_t value)
         std::clamp<std::int64_t>(value, 0, std::numeric_limits<std::int32_t>::max()));
 }
 
-std::int32_t registryInteger(TDM& module, std::string_view name)
+std::int32_t basicRegistryInteger(TDM& module, std::string_view name)
 {
     RegistryValue value;
-    GetAccReg(module, kBasicGroup, name, regtype::kInteger, value, "0");
+    GetAccReg(module, kInfoBasicGroup, name, regtype::kInteger, value, "0");
     const auto* number = std::get_if<std::int32_t>(&value);
     return number ? *number : 0;
 }
@@ -214,7 +214,7 @@ void readInformationFile(const std::string& fileName, TDataInfomationRec& record
         const std::vector<std::string> parts = splitDelimitedText(version, '.');
         std::int32_t* const targets[] = {&record.VerMajor, &record.VerMinor1, &record.VerMinor2};
         for (std::size_t i = 0; i < parts.size() && i < 3; ++i) {
-            *targets[i] = numberOf(parts[i]);
+            *targets[i] = infoNumberOf(parts[i]);
         }
     }
     record.VerText = file.readString(kInfoSection, "VERSION2");
@@ -294,8 +294,8 @@ TSeihinVersionList::TSeihinVersionList()
             if (parts.size() != 3) {
                 continue;
             }
-            const std::int32_t major = numberOf(parts[0]);
-            const std::int32_t minor = numberOf(parts[1]);
+            const std::int32_t major = infoNumberOf(parts[0]);
+            const std::int32_t minor = infoNumberOf(parts[1]);
             if (!listed(major, minor)) {
                 m_entries.push_back({major, minor, registry.readString(path, "Type").value_or("")});
             }
@@ -368,7 +368,7 @@ bool TDataInfomation::GetDataInfoRec(TDataInfomationRec& record)
             record.SitenCnt = 0;
             record.BumonCnt = 0;
         }
-        record.GassanKbn = byteOf(registryInteger(m_module, "合算データ区分"));
+        record.GassanKbn = byteOf(basicRegistryInteger(m_module, "合算データ区分"));
         {
             fb::Statement select(transaction,
                                  "SELECT MAJOR,MINOR1,MINOR2 FROM ACCVERSION\n"
@@ -400,11 +400,11 @@ bool TDataInfomation::GetDataInfoRec(TDataInfomationRec& record)
         record.Siwake = countOf(GetYukouSiwakeCount(m_module, ""));
         record.TotalSiwake = countOf(GetSiwakeCount(m_module, ""));
         try {
-            record.GassanKbn = byteOf(registryInteger(m_module, "合算データ区分"));
+            record.GassanKbn = byteOf(basicRegistryInteger(m_module, "合算データ区分"));
         } catch (const std::exception&) {
             record.GassanKbn = 0;
         }
-        record.UseMyNumber = byteOf(registryInteger(m_module, "＃USE"));
+        record.UseMyNumber = byteOf(basicRegistryInteger(m_module, "＃USE"));
         scope.commit();
         return true;
     } catch (const fb::DatabaseError& error) {
@@ -607,7 +607,8 @@ bool TDataInfomation::WriteIniValue(const std::string& folder, std::string_view 
     if (ServerMode != ServerModeKind::StandAlone || folder.empty()) {
         return true;
     }
-    const IniValue written = kind == 0 ? IniValue(numberOf(value)) : IniValue(std::string(value));
+    const IniValue written =
+        kind == 0 ? IniValue(infoNumberOf(value)) : IniValue(std::string(value));
     std::string failure;
     if (!rendo::WriteIniValue(infoFileOf(folder), section, key, false, written, &failure)) {
         showMessage(MessageKind::Warning, std::string(kUnwrittenMessage) + failure);

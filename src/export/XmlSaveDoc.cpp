@@ -180,14 +180,6 @@ private:
     std::string_view m_bytes;
 };
 
-struct StringHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const
-    {
-        return std::hash<std::string_view>{}(text);
-    }
-};
-
 // Appends to a string, for SaveToBytes; FileSink is the other output.
 class StringOut {
 public:
@@ -213,6 +205,15 @@ bool hasForbiddenControlCharacter(std::string_view text)
 }
 
 struct TXmlSaveDoc::Document {
+    // Looks names up by string_view without making a string.
+    struct StringHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const
+        {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+
     // An element that may have children: the root and what AddNode makes.
     // Its address is the caller's handle, so it lives in a deque.
     struct Element {

@@ -35,6 +35,9 @@ std::vector<unsigned char> databaseParameters(const AttachOptions& options, bool
             if (options.pageSize) {
                 dpb->insertInt(status, isc_dpb_page_size, *options.pageSize);
             }
+            if (options.forcedWrites) {
+                dpb->insertInt(status, isc_dpb_force_write, *options.forcedWrites ? 1 : 0);
+            }
             if (!options.defaultCharacterSet.empty()) {
                 dpb->insertString(status, isc_dpb_set_db_charset,
                                   options.defaultCharacterSet.c_str());

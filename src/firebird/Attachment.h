@@ -20,6 +20,10 @@ struct AttachOptions {
     std::string config;
     // Used by create only.
     std::optional<int> pageSize;
+    // Creates the database with every page written through to the disk
+    // (Firebird's default) or, false, left to the system's cache: only for
+    // databases whose loss in a crash costs nothing, such as a test's.
+    std::optional<bool> forcedWrites;
     std::string defaultCharacterSet = "SJIS_0208";
 };
 

@@ -31,7 +31,7 @@ struct Cursor::Column {
 
 namespace {
 
-constexpr unsigned kBlobSegment = 32 * 1024;
+constexpr unsigned kBlobReadSegment = 32 * 1024;
 
 template <typename T>
 T get(const unsigned char* data)
@@ -546,10 +546,11 @@ std::string Cursor::readBlob(const Column& c) const
         Firebird::IBlob* blob = m_transaction->attachment->handle->openBlob(
             status, m_transaction->handle, &id, 0, nullptr);
         try {
-            std::vector<char> segment(kBlobSegment);
+            std::vector<char> segment(kBlobReadSegment);
             for (;;) {
                 unsigned length = 0;
-                const int result = blob->getSegment(status, kBlobSegment, segment.data(), &length);
+                const int result =
+                    blob->getSegment(status, kBlobReadSegment, segment.data(), &length);
                 if (result != Firebird::IStatus::RESULT_OK &&
                     result != Firebird::IStatus::RESULT_SEGMENT) {
                     break;

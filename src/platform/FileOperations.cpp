@@ -46,7 +46,7 @@ constexpr std::string_view kCannotCopy = "ファイルを複写できません�
 constexpr std::string_view kCannotDelete = "ファイルを削除できません。";
 constexpr std::string_view kCannotRename = "ファイルの名前を変更できません。";
 
-std::string withoutTrailingDelimiters(std::string_view path)
+std::string withoutTrailingSlashes(std::string_view path)
 {
     while (path.size() > 1 && path.back() == pathDelimiter) {
         path.remove_suffix(1);
@@ -283,8 +283,8 @@ bool copyFileAtomically(const std::string& source, const std::string& target, st
 bool copyPath(std::string_view source, std::string_view target, std::string& error)
 {
     try {
-        const auto from = withoutTrailingDelimiters(source);
-        auto to = withoutTrailingDelimiters(target);
+        const auto from = withoutTrailingSlashes(source);
+        auto to = withoutTrailingSlashes(target);
         if (from.empty() || to.empty()) {
             return fail(error, "複写元または複写先がありません。");
         }

@@ -24,6 +24,14 @@ std::string ExcludeTrailingDelimiter(std::string_view path)
     return result;
 }
 
+std::string withoutTrailingDelimiters(std::string_view path)
+{
+    while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) {
+        path.remove_suffix(1);
+    }
+    return std::string(path);
+}
+
 std::string joinPath(std::string_view folder, std::string_view name)
 {
     std::string result(folder);

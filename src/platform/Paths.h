@@ -9,6 +9,9 @@ namespace rendo::platform {
 // into an empty path, since that would name the working folder instead.
 std::string IncludeTrailingDelimiter(std::string_view path);
 std::string ExcludeTrailingDelimiter(std::string_view path);
+// The path without any trailing '/' or '\\' (a recorded path may carry
+// either); the root keeps its one.
+std::string withoutTrailingDelimiters(std::string_view path);
 
 inline constexpr char pathDelimiter = '/';
 

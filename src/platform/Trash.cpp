@@ -27,14 +27,14 @@ std::string otherFileSystem(std::string_view path)
            ">";
 }
 
-bool fail(std::string& error, std::string_view path, int code)
+bool failTrash(std::string& error, std::string_view path, int code)
 {
     error = std::string(kCannotTrash) + "<" + std::string(path) + ">\r" +
             std::system_category().message(code);
     return false;
 }
 
-std::string homeFolder()
+std::string homeFolderOrRoot()
 {
     if (auto home = environmentValue("HOME")) {
         return *home;
@@ -96,7 +96,7 @@ std::string trashFolder()
     auto data = environmentValue("XDG_DATA_HOME");
     // XDG base directories ignore a relative value.
     if (!data || data->front() != pathDelimiter) {
-        data = joinPath(homeFolder(), ".local/share");
+        data = joinPath(homeFolderOrRoot(), ".local/share");
     }
     return joinPath(*data, "Trash");
 }
@@ -132,25 +132,25 @@ bool moveToTrash(std::string_view path, std::string& error)
                                    : slash == 0               ? std::string(1, pathDelimiter)
                                                               : item.substr(0, slash);
         if (name.empty() || name == "." || name == "..") {
-            return fail(error, path, EINVAL);
+            return failTrash(error, path, EINVAL);
         }
         struct stat status {};
         if (::lstat(item.c_str(), &status) != 0) {
-            return fail(error, path, errno);
+            return failTrash(error, path, errno);
         }
 
         const auto trash = trashFolder();
         const auto files = joinPath(trash, "files");
         const auto info = joinPath(trash, "info");
         if (const int reason = makeFolders(files); reason != 0) {
-            return fail(error, files, reason);
+            return failTrash(error, files, reason);
         }
         if (const int reason = makeFolders(info); reason != 0) {
-            return fail(error, info, reason);
+            return failTrash(error, info, reason);
         }
         struct stat trashStatus {};
         if (::stat(files.c_str(), &trashStatus) != 0) {
-            return fail(error, files, errno);
+            return failTrash(error, files, errno);
         }
         if (trashStatus.st_dev != status.st_dev) {
             error = otherFileSystem(path);
@@ -171,7 +171,7 @@ bool moveToTrash(std::string_view path, std::string& error)
                 if (errno == EEXIST) {
                     continue;
                 }
-                return fail(error, infoFile, errno);
+                return failTrash(error, infoFile, errno);
             }
             int failure = writeAll(infoDescriptor.get(), content);
             if (const int closed = infoDescriptor.close(); failure == 0) {
@@ -179,7 +179,7 @@ bool moveToTrash(std::string_view path, std::string& error)
             }
             if (failure != 0) {
                 ::unlink(infoFile.c_str());
-                return fail(error, infoFile, failure);
+                return failTrash(error, infoFile, failure);
             }
             int moved =
                 ::renameat2(AT_FDCWD, item.c_str(), AT_FDCWD, trashed.c_str(), RENAME_NOREPLACE);
@@ -203,9 +203,9 @@ bool moveToTrash(std::string_view path, std::string& error)
                 error = otherFileSystem(path);
                 return false;
             }
-            return fail(error, path, reason);
+            return failTrash(error, path, reason);
         }
-        return fail(error, path, EEXIST);
+        return failTrash(error, path, EEXIST);
     } catch (const std::exception& e) {
         error = std::string(kCannotTrash) + "<" + std::string(path) + ">\r" + e.what();
         return false;

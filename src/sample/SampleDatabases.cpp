@@ -50,7 +50,13 @@ void buildDatabase(const std::string& file, const char* what, const SampleResour
         if (copied) {
             database.attach(file, creationOptions());
         } else {
-            database.create(file, creationOptions());
+            fb::AttachOptions options = creationOptions();
+            if (schema) {
+                // Templates serve the tests, whose databases need not
+                // survive a crash; their copies keep the setting.
+                options.forcedWrites = false;
+            }
+            database.create(file, options);
         }
     } catch (const fb::DatabaseError& e) {
         if (copied) {

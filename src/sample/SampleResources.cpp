@@ -9,7 +9,7 @@
 namespace rendo::sample {
 namespace {
 
-constexpr const char* kPluginFile = "librendo_fileop.so";
+constexpr const char* kResourcePluginFile = "librendo_fileop.so";
 constexpr const char* kScripts[] = {"system.sql", "system-base.sql", "company.sql",
                                     "company-base.sql", "udr/procedures.sql"};
 
@@ -42,7 +42,7 @@ SampleResources locateSampleResources()
     }
     SampleResources resources;
     resources.scriptFolder = firstHolding({besideScripts, RENDO_SAMPLE_SCRIPT_DIR}, "system.sql");
-    resources.udrFolder = firstHolding({besideUdr, RENDO_SAMPLE_UDR_DIR}, kPluginFile);
+    resources.udrFolder = firstHolding({besideUdr, RENDO_SAMPLE_UDR_DIR}, kResourcePluginFile);
     return resources;
 }
 
@@ -57,9 +57,10 @@ void checkSampleResources(const SampleResources& resources)
         }
     }
     if (resources.udrFolder.empty() ||
-        !isFile(platform::joinPath(resources.udrFolder, kPluginFile))) {
-        throw SampleError(std::string("サーバープラグイン ") + kPluginFile + " が見つかりません。",
-                          "探した場所: " + resources.udrFolder);
+        !isFile(platform::joinPath(resources.udrFolder, kResourcePluginFile))) {
+        throw SampleError(
+            std::string("サーバープラグイン ") + kResourcePluginFile + " が見つかりません。",
+            "探した場所: " + resources.udrFolder);
     }
 }
 

@@ -35,6 +35,8 @@ std::optional<std::filesystem::path> schemaTemplate(const std::string& scriptFol
         return std::nullopt;
     }
     std::uint64_t hash = 14695981039346656037ull;
+    // Templates made with forced writes on had the same scripts.
+    addBytes(hash, "no forced writes");
     for (const std::string& script : scripts) {
         std::ifstream in(platform::joinPath(scriptFolder, script), std::ios::binary);
         if (!in) {

@@ -11,7 +11,9 @@ namespace rendo::sample {
 // running them is most of the cost of a sample database. With a template
 // folder (the environment's RENDO_SCHEMA_TEMPLATES; the tests set it, the
 // tool's users do not), the scripts' result is made once, kept there and
-// copied after.
+// copied after. Templates and their copies are made without forced writes:
+// a test's database need not survive a crash, and writing every page through
+// to the disk was most of what the tests waited for.
 
 // Where the result of running scripts (file names in scriptFolder, in order)
 // is kept: named after the scripts' names and bytes, so that a changed script

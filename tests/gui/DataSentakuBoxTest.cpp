@@ -20,6 +20,7 @@
 #include "common/ApplicationState.h"
 #include "common/IniFile.h"
 #include "common/gui/TMessageBox.h"
+#include "common/gui/TxAnimeProgressDialog.h"
 #include "database/TDM.h"
 #include "firebird/Attachment.h"
 #include "firebird/Cursor.h"
@@ -479,6 +480,46 @@ TEST_F(DataSentakuBoxTest, AStaleUseIsClearedThroughTheDetailBoxAndTheDataSetIsC
         EXPECT_TRUE(m_messages.shown().empty()) << m_messages.shown().front().text;
         m_messages.clear();
     }
+}
+
+// "更新" asks, reads every row again under the busy dialog, which offers to
+// stop, and keeps the current data set current.
+TEST_F(DataSentakuBoxTest, TheListUpdateRunsUnderTheBusyDialogAndKeepsTheCurrentRow)
+{
+    logOn("10");
+    m_major = QString::number(test::queryNumber(s_site->layout().systemDatabase,
+                                                "SELECT VER_MAJOR FROM DATALIST WHERE REC = 1"));
+    ApplicationState().DataDir = s_site->layout().dataFolder(3);
+    QString caption;
+    QString info;
+    bool cancelOffered = false;
+    std::string codeBefore;
+    std::string codeAfter;
+    bool busyLeft = true;
+    const int result = open([&](TDataSentakuBox& box) {
+        box.setCurrentRow(box.gridModel()->rowCount() - 1);
+        codeBefore = codeOfCurrent(box);
+        whenShown<TxAnimeProgressDialog>([&](TxAnimeProgressDialog& busy) {
+            caption = busy.windowTitle();
+            info = busy.info();
+            cancelOffered = busy.cancelButton() != nullptr && busy.cancelButton()->isVisible();
+        });
+        m_messages.answer(MessageResult::Yes);
+        QTest::mouseClick(box.btnListUpdate(), Qt::LeftButton);
+        codeAfter = codeOfCurrent(box);
+        busyLeft = !box.findChildren<TxAnimeProgressDialog*>().isEmpty() ||
+                   QApplication::overrideCursor() != nullptr;
+        QTest::mouseClick(box.ESC(), Qt::LeftButton);
+    });
+    EXPECT_EQ(result, 2);
+    ASSERT_EQ(m_messages.shown().size(), 1u);
+    EXPECT_EQ(m_messages.shown()[0].text, "データリストの更新をおこないます。\rよろしいですか？");
+    EXPECT_EQ(caption, QStringLiteral("更新中"));
+    EXPECT_EQ(info, QStringLiteral("データリストの更新中…"));
+    EXPECT_TRUE(cancelOffered);
+    EXPECT_FALSE(codeBefore.empty());
+    EXPECT_EQ(codeAfter, codeBefore);
+    EXPECT_FALSE(busyLeft);
 }
 
 // Pictures of the window in both kinds of installation into

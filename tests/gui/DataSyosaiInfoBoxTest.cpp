@@ -8,11 +8,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 #include <vector>
 
 #include "common/ApplicationProfile.h"
 #include "common/ApplicationState.h"
+#include "common/gui/TxAnimeProgressDialog.h"
 #include "database/TDM.h"
 #include "selection/gui/TDataSyosaiInfoBox.h"
 #include "support/ModuleTestSupport.h"
@@ -330,6 +332,51 @@ TEST_F(DataSyosaiInfoBoxRebuildTest, F7RebuildsAndTellsTheCaller)
     QTest::mouseClick(box.CancelBtn(), Qt::LeftButton);
     EXPECT_FALSE(box.detailResult().accepted);
     EXPECT_TRUE(box.detailResult().rebuilt);
+}
+
+// Opened by the data selection, the box runs its own modal loop: the rebuild
+// under the busy dialog leaves it open for the user, who closes it.
+TEST_F(DataSyosaiInfoBoxRebuildTest, ARebuildLeavesTheOpenBoxOpen)
+{
+    TDataSyosaiInfoBox box(DM(), std::make_unique<GivenStatus>(companyStatus(), true));
+    DetailBoxInput input;
+    input.dataPath = m_site->layout().dataFolder(1);
+    bool returned = false;
+    bool openAfterRebuild = false;
+    bool busyShown = false;
+    // Acts once the box runs its loop; should it never, the box is closed.
+    QTimer open;
+    int rounds = 0;
+    QObject::connect(&open, &QTimer::timeout, [&] {
+        if (QApplication::activeModalWidget() != &box && ++rounds < 500) {
+            return;
+        }
+        open.stop();
+        if (rounds >= 500) {
+            box.done(2);
+            return;
+        }
+        messages.answer(MessageResult::Ok);
+        QTimer::singleShot(0, [&] {
+            busyShown =
+                qobject_cast<TxAnimeProgressDialog*>(QApplication::activeModalWidget()) != nullptr;
+        });
+        QTest::keyClick(box.txtListName(), Qt::Key_F7);
+        QTimer::singleShot(0, [&] {
+            openAfterRebuild = !returned && box.isVisible();
+            if (!returned) {
+                QTest::mouseClick(box.CancelBtn(), Qt::LeftButton);
+            }
+        });
+    });
+    open.start(10);
+    const DetailBoxResult result = box.execute(input);
+    returned = true;
+    EXPECT_TRUE(busyShown);
+    EXPECT_TRUE(openAfterRebuild);
+    EXPECT_TRUE(result.rebuilt);
+    ASSERT_EQ(messages.shown().size(), 2u);
+    EXPECT_EQ(messages.shown()[1].text, "データの再構築は適正に行われました。");
 }
 
 }  // namespace

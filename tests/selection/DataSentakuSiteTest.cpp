@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "database/TDM.h"
 #include "database/TDataInfomation.h"
 #include "selection/core/DataSentaku.h"
+#include "selection/core/DataSentakuCommands.h"
 #include "selection/core/DetailDataSource.h"
 #include "shell/core/DataCheck.h"
 #include "support/ModuleTestSupport.h"
@@ -362,6 +364,81 @@ TEST_F(DataSentakuSiteTest, RefreshingARowThatCannotBeReadKeepsTheDamageMark)
         EXPECT_EQ(statusAfter, c.damaged ? 10 : 1);
         EXPECT_EQ(nameAfter, companyName);
     }
+}
+
+// "情報" around the detail box: the data check before it marks only a
+// damaged data set; a rebuild in the box clears the mark and reads the row
+// again; a cancelled box changes nothing.
+TEST_F(DataSentakuSiteTest, TheDetailBoxStepsMarkAndClearTheDamageOfTheRow)
+{
+    struct Case {
+        const char* name;
+        bool broken;
+        DetailBoxResult result;
+        bool markedBefore;
+        bool damagedAfter;
+    };
+    DetailBoxResult rebuilt;
+    rebuilt.rebuilt = true;
+    const Case cases[] = {
+        {"sound, cancelled", false, {}, false, false},
+        {"broken, cancelled", true, {}, true, true},
+        {"broken, rebuilt", true, rebuilt, true, false},
+    };
+    const fs::path folder = s_site->layout().dataFolder(3);
+    const std::string databaseBytes = test::readFile(folder / "ndacc.fdb");
+    const std::string informationBytes = test::readFile(folder / "ndacc.ini");
+    const DataCheckHookScope hook(DM());
+    ApplicationState().DataCheckSetting = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataSentaku selection(DM());
+        ASSERT_TRUE(selection.prepare());
+        const int row = rowOfRec(selection, 3);
+        ASSERT_GE(row, 0);
+        ASSERT_TRUE(startDataInfo(true, selection.recordAt(row)).checkFirst);
+        if (c.broken) {
+            test::writeFile(folder / "ndacc.fdb", std::string(64 * 1024, '\x5A'));
+        }
+        const bool marked = selection.checkBeforeDetail(row);
+        const bool shownMarked = selection.rows().at(static_cast<std::size_t>(row)).damaged;
+        // The rebuild put a sound database back.
+        test::writeFile(folder / "ndacc.fdb", databaseBytes);
+        test::writeFile(folder / "ndacc.ini", informationBytes);
+        selection.finishDetail(row, c.result);
+        const bool damagedAfter = selection.recordOf(row).DATA_STATUS == 1;
+        const bool shownAfter = selection.rows().at(static_cast<std::size_t>(row)).damaged;
+        const std::string nameAfter =
+            selection.rows().at(static_cast<std::size_t>(row)).texts[sentaku_col::kName];
+        test::runSql(s_site->layout().systemDatabase,
+                     "UPDATE DATALIST SET DATA_STATUS = 0 WHERE REC = 3");
+
+        EXPECT_EQ(marked, c.markedBefore);
+        EXPECT_EQ(shownMarked, c.markedBefore);
+        EXPECT_EQ(damagedAfter, c.damagedAfter);
+        EXPECT_EQ(shownAfter, c.damagedAfter);
+        EXPECT_FALSE(nameAfter.empty());
+    }
+}
+
+// "更新" loads the list anew and keeps the record that was current, wherever
+// the new order puts it; without a current row the top row.
+TEST_F(DataSentakuSiteTest, TheListUpdateKeepsTheCurrentRecord)
+{
+    DataSentaku selection(DM());
+    ASSERT_TRUE(selection.prepare());
+    const std::optional<RowKey> key = selection.keyOf(rowOfRec(selection, 4));
+    ASSERT_TRUE(key.has_value());
+    EXPECT_EQ(key->rec, 4);
+    EXPECT_FALSE(selection.keyOf(-1).has_value());
+    EXPECT_FALSE(selection.keyOf(static_cast<int>(selection.rows().size())).has_value());
+    // Descending by number: the order the reload keeps.
+    selection.headerClick(0);
+    ASSERT_TRUE(selection.sort().descending);
+    const int row = selection.reload(key);
+    EXPECT_EQ(row, rowOfRec(selection, 4));
+    EXPECT_NE(row, 0);
+    EXPECT_EQ(selection.reload(std::nullopt), 0);
 }
 
 }  // namespace

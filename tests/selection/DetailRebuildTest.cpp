@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/ApplicationProfile.h"
+#include "common/ApplicationSettings.h"
 #include "common/ApplicationState.h"
 #include "database/OperatorSettings.h"
 #include "database/TDM.h"
@@ -78,29 +79,51 @@ protected:
     int m_progressClosed = 0;
 };
 
+// Stand-alone the rebuild runs with the engine's own account, whatever
+// account the program connects with: the embedded engine lets only SYSDBA or
+// the owner back up and restore over a database.
 TEST_F(DetailRebuildTest, RebuildsTheDatabaseFromItsOwnBackup)
 {
-    fs::create_directories(ApplicationState().WorkDir);
-    test::writeFile(ApplicationState().WorkDir + "/ndacc.ini", "stale");
-    const long long assets = test::queryNumber(database(), "SELECT COUNT(*) FROM KS_SISAN");
-    ASSERT_GT(assets, 0);
+    struct Account {
+        const char* name;
+        std::string user;
+        std::string password;
+    };
+    const Account accounts[] = {
+        {"SYSDBA", "SYSDBA", "masterkey"},
+        {"the program's account", std::string(settings::kDefaultDbUser),
+         std::string(settings::kDefaultDbPassword)},
+    };
+    for (const Account& account : accounts) {
+        SCOPED_TRACE(account.name);
+        ApplicationState().DbUser = account.user;
+        ApplicationState().DbPassword = account.password;
+        messages.clear();
+        m_source.set.clear();
+        m_progressShown = 0;
+        m_progressClosed = 0;
+        fs::create_directories(ApplicationState().WorkDir);
+        test::writeFile(ApplicationState().WorkDir + "/ndacc.ini", "stale");
+        const long long assets = test::queryNumber(database(), "SELECT COUNT(*) FROM KS_SISAN");
+        ASSERT_GT(assets, 0);
 
-    messages.answer(MessageResult::Ok);
-    EXPECT_TRUE(rebuildDatabase(DM(), m_source, m_input, DataStatusFree, m_hooks));
-    freeDM();
+        messages.answer(MessageResult::Ok);
+        EXPECT_TRUE(rebuildDatabase(DM(), m_source, m_input, DataStatusFree, m_hooks));
+        freeDM();
 
-    ASSERT_EQ(messages.shown().size(), 2u);
-    EXPECT_EQ(messages.shown()[0].text.rfind("データの再構築を行いますか？\r注意１）", 0), 0u);
-    EXPECT_EQ(messages.shown()[0].text.find("注意２）"), std::string::npos);
-    EXPECT_EQ(messages.shown()[0].buttons, MessageButtons::OkCancel);
-    EXPECT_EQ(messages.shown()[1].text, "データの再構築は適正に行われました。");
-    EXPECT_EQ(test::queryNumber(database(), "SELECT COUNT(*) FROM KS_SISAN"), assets);
-    ASSERT_EQ(m_source.set.size(), 1u);
-    EXPECT_EQ(m_source.set[0].second, 1);
-    EXPECT_EQ(m_progressShown, 1);
-    EXPECT_EQ(m_progressClosed, 1);
-    EXPECT_FALSE(fs::exists(ApplicationState().WorkDir + "/ndacc.ini"));
-    expectNoLeftovers();
+        ASSERT_EQ(messages.shown().size(), 2u);
+        EXPECT_EQ(messages.shown()[0].text.rfind("データの再構築を行いますか？\r注意１）", 0), 0u);
+        EXPECT_EQ(messages.shown()[0].text.find("注意２）"), std::string::npos);
+        EXPECT_EQ(messages.shown()[0].buttons, MessageButtons::OkCancel);
+        EXPECT_EQ(messages.shown()[1].text, "データの再構築は適正に行われました。");
+        EXPECT_EQ(test::queryNumber(database(), "SELECT COUNT(*) FROM KS_SISAN"), assets);
+        ASSERT_EQ(m_source.set.size(), 1u);
+        EXPECT_EQ(m_source.set[0].second, 1);
+        EXPECT_EQ(m_progressShown, 1);
+        EXPECT_EQ(m_progressClosed, 1);
+        EXPECT_FALSE(fs::exists(ApplicationState().WorkDir + "/ndacc.ini"));
+        expectNoLeftovers();
+    }
 }
 
 TEST_F(DetailRebuildTest, CancellingChangesNothing)

@@ -89,7 +89,10 @@ AttachOptions embeddedOptions()
 ScratchDatabase::ScratchDatabase(const std::string& fileName)
     : m_path((m_folder.path() / fileName).string())
 {
-    m_attachment.create(m_path, embeddedOptions());
+    AttachOptions options = embeddedOptions();
+    // A scratch database need not survive a crash.
+    options.forcedWrites = false;
+    m_attachment.create(m_path, options);
 }
 
 ScratchDatabase::~ScratchDatabase()

@@ -48,7 +48,7 @@ const KindLook& lookOf(int kind)
     return kKinds[std::clamp(kind, 0, 3)];
 }
 
-QColor fromColorRef(std::uint32_t color)
+QColor colorOfRef(std::uint32_t color)
 {
     return QColor(static_cast<int>(color & 0xFFu), static_cast<int>((color >> 8) & 0xFFu),
                   static_cast<int>((color >> 16) & 0xFFu));
@@ -131,11 +131,11 @@ void TMessageBox2::apply(const TMessage2InfoRec& record)
         m_links[k] = line.Link;
         if (!line.Link.isEmpty()) {
             label->setCursor(Qt::PointingHandCursor);
-            colourLabel(label, fromColorRef(0xFF0000u), true);
+            colourLabel(label, colorOfRef(0xFF0000u), true);
         } else {
             colourLabel(
                 label,
-                line.Color == 0 ? palette().color(QPalette::WindowText) : fromColorRef(line.Color),
+                line.Color == 0 ? palette().color(QPalette::WindowText) : colorOfRef(line.Color),
                 false);
         }
         label->adjustSize();
@@ -245,7 +245,7 @@ bool TMessageBox2::eventFilter(QObject* watched, QEvent* event)
         for (std::size_t k = 0; k < m_lines.size(); ++k) {
             if (watched == m_lines[k] && !m_links[k].isEmpty()) {
                 QDesktopServices::openUrl(QUrl::fromUserInput(m_links[k]));
-                colourLabel(m_lines[k], fromColorRef(0x800080u), true);
+                colourLabel(m_lines[k], colorOfRef(0x800080u), true);
                 return true;
             }
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <utility>
 
 #include "common/ApplicationState.h"
 #include "common/StringUtils.h"
@@ -15,18 +16,6 @@
 #include "selection/core/DataStateText.h"
 
 namespace rendo {
-
-namespace {
-
-std::string withoutTrailingDelimiter(std::string path)
-{
-    while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) {
-        path.pop_back();
-    }
-    return path;
-}
-
-}  // namespace
 
 DataSentaku::DataSentaku(TDM& module)
     : m_module(module), m_store(module), m_info(module), m_states(module, m_info)
@@ -112,14 +101,24 @@ void DataSentaku::headerClick(std::int32_t column)
     display();
 }
 
-TDataListRec& DataSentaku::recordOf(int row)
+const TDataListRec& DataSentaku::recordOf(int row) const
 {
     const SentakuRow& shown = m_rows.at(static_cast<std::size_t>(row));
-    TDataSentakuRec& parent = m_records.at(shown.parentIndex);
+    const TDataSentakuRec& parent = m_records.at(shown.parentIndex);
     if (!shown.child) {
         return parent;
     }
     return parent.Children.at(shown.childIndex - 1);
+}
+
+const TDataListRec* DataSentaku::recordAt(int row) const
+{
+    return row >= 0 && static_cast<std::size_t>(row) < m_rows.size() ? &recordOf(row) : nullptr;
+}
+
+TDataListRec& DataSentaku::recordOf(int row)
+{
+    return const_cast<TDataListRec&>(std::as_const(*this).recordOf(row));
 }
 
 const TDataListRec* DataSentaku::parentOf(int row) const
@@ -164,6 +163,55 @@ DetailBoxInput DataSentaku::detailInputOf(int row)
     input.rec = listRow.REC;
     input.dataLock = listRow.DATALOCK;
     return input;
+}
+
+bool DataSentaku::checkBeforeDetail(int row)
+{
+    const std::string path = rowDataPath(row);
+    if (m_module.RunDataCheck(ApplicationState().HostName, path, false, DataCheckRun::AsSet) != 0) {
+        return false;
+    }
+    markDamaged(row);
+    return true;
+}
+
+void DataSentaku::finishDetail(int row, const DetailBoxResult& result)
+{
+    if (result.accepted) {
+        applyDetailResult(m_module, m_store, m_info, m_states, recordOf(row), rowDataPath(row),
+                          result);
+    }
+    if (result.rebuilt) {
+        recordOf(row).DATA_STATUS = 0;
+        refreshRow(row);
+    }
+    display();
+}
+
+std::vector<RowKey> DataSentaku::rowKeys() const
+{
+    std::vector<RowKey> keys;
+    keys.reserve(m_rows.size());
+    for (std::size_t r = 0; r < m_rows.size(); ++r) {
+        keys.push_back(*keyOf(static_cast<int>(r)));
+    }
+    return keys;
+}
+
+std::optional<RowKey> DataSentaku::keyOf(int row) const
+{
+    if (recordAt(row) == nullptr) {
+        return std::nullopt;
+    }
+    return RowKey{recordOf(row).REC,
+                  m_rows[static_cast<std::size_t>(row)].texts[sentaku_col::kFolder]};
+}
+
+int DataSentaku::reload(const std::optional<RowKey>& key)
+{
+    loadAndFilter();
+    display();
+    return rowAfterReload(rowKeys(), key);
 }
 
 bool DataSentaku::choose(int row, bool selectOn)
@@ -216,7 +264,7 @@ bool DataSentaku::choose(int row, bool selectOn)
             return false;
         }
     }
-    state.DataDir = withoutTrailingDelimiter(m_chosenPath);
+    state.DataDir = platform::withoutTrailingDelimiters(m_chosenPath);
     state.SelectedListFolder = m_chosenFolder;
     return true;
 }
@@ -226,7 +274,7 @@ void DataSentaku::recheckPrevious()
     if (!m_previousCaptured) {
         return;
     }
-    const std::string path = withoutTrailingDelimiter(m_previousDataDir);
+    const std::string path = platform::withoutTrailingDelimiters(m_previousDataDir);
     const std::int32_t result = m_states.checkDataPath(path);
     if (result == 1) {
         ApplicationState().DataDir = path;

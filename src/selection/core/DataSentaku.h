@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "database/TDataInfomation.h"
 #include "database/TDataSentakuListCtl.h"
+#include "selection/core/DataSentakuCommands.h"
 #include "selection/core/DataSentakuRows.h"
 #include "selection/core/DataState.h"
 #include "selection/core/DetailInformation.h"
@@ -62,6 +64,9 @@ public:
 
     // The record behind a row (the parent's or a child's).
     TDataListRec& recordOf(int row);
+    const TDataListRec& recordOf(int row) const;
+    // The record behind row; null for no row.
+    const TDataListRec* recordAt(int row) const;
     const TDataListRec* parentOf(int row) const;
 
     // Choosing a row: true when the dialog closes with result 1 (DataDir
@@ -90,10 +95,20 @@ public:
     // (folders tell letter case apart), and the data list row that the
     // rebuild locks in the server modes.
     DetailBoxInput detailInputOf(int row);
+    // "情報" before the detail box, on a row that asks for it
+    // (startDataInfo): true when the data check found the data set damaged
+    // and the row was marked.
+    bool checkBeforeDetail(int row);
+    // "情報" after the box: its OK applied to the row's data set, a rebuild
+    // clears the damage mark and reads the row again; the rows made anew.
+    void finishDetail(int row, const DetailBoxResult& result);
 
-    TDataSentakuListCtl& store() { return m_store; }
-    TDataInfomation& info() { return m_info; }
-    DataStateCheck& states() { return m_states; }
+    // The rows as the list update finds them again; keyOf none for no row.
+    std::vector<RowKey> rowKeys() const;
+    std::optional<RowKey> keyOf(int row) const;
+    // "更新" in the server modes: the list loaded anew; the row of the record
+    // that key held before (rowAfterReload).
+    int reload(const std::optional<RowKey>& key);
 
 private:
     void rebuildRow(int row);

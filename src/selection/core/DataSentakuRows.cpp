@@ -8,6 +8,7 @@
 #include "common/StringUtils.h"
 #include "common/TextHelpers.h"
 #include "database/DbUpdateCheck.h"
+#include "platform/Paths.h"
 
 namespace rendo {
 
@@ -23,14 +24,6 @@ std::string format(const char* pattern, std::int32_t a)
 std::string versionOf(std::int32_t major, std::int32_t minor)
 {
     return std::to_string(major) + "." + std::to_string(minor);
-}
-
-std::string withoutTrailingDelimiter(std::string path)
-{
-    while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) {
-        path.pop_back();
-    }
-    return path;
 }
 
 // Every occurrence of what, without regard to ASCII case, becomes by.
@@ -118,9 +111,11 @@ std::string sentakuDataPath(const TDataListRec& record, const TDataListRec* pare
         std::string childPath = record.PASNAME;
         std::replace(childPath.begin(), childPath.end(), '\\', '/');
         return systemDir + "/" + digits + "/" +
-               std::filesystem::path(withoutTrailingDelimiter(childPath)).filename().string();
+               std::filesystem::path(platform::withoutTrailingDelimiters(childPath))
+                   .filename()
+                   .string();
     }
-    return withoutTrailingDelimiter(record.PASNAME);
+    return platform::withoutTrailingDelimiters(record.PASNAME);
 }
 
 bool companyUpdateDue(const std::string& versionText)

@@ -159,5 +159,6 @@ struct CommandButtonInput {
 bool selectEnabled(const CommandButtonInput& input);
 inline constexpr const char* kSelectCaption = "F12:選択";
 inline constexpr const char* kSelectOffCaption = "F12:";
+inline constexpr const char* kCancelCaption = "ESC:ｷｬﾝｾﾙ";
 
 }  // namespace rendo

@@ -57,9 +57,11 @@ bool isLocalHost(const std::string& host)
 void backupAndRestore(const std::string& database, const std::string& backupFile)
 {
     const TSystemDef& state = ApplicationState();
+    const bool tcp = !isLocalHost(state.HostName);
     fb::Service service;
-    service.attach(serviceManagerName(!isLocalHost(state.HostName), state.HostName),
-                   fb::ServiceOptions{state.DbUser, state.DbPassword});
+    service.attach(serviceManagerName(tcp, state.HostName),
+                   tcp ? fb::ServiceOptions{state.DbUser, state.DbPassword}
+                       : fb::ServiceOptions{std::string(kEmbeddedServiceUser), {}});
     service.backup(database, backupFile);
     service.restoreReplacing(backupFile, database);
     service.detach();

@@ -142,6 +142,8 @@ QVariant SentakuTableModel::data(const QModelIndex& index, int role) const
                                                                   : m_colors.focusText;
             }
             return m_colors.text;
+        case DamagedRole:
+            return row.damaged;
         default:
             return {};
     }
@@ -173,8 +175,7 @@ void SentakuRowDelegate::initStyleOption(QStyleOptionViewItem* option,
         return;
     }
     option->state &= ~QStyle::State_Selected;
-    const bool damaged = index.data(Qt::BackgroundRole).value<QColor>() == QColor(0xFF, 0x00, 0x00);
-    if (!damaged) {
+    if (!index.data(SentakuTableModel::DamagedRole).toBool()) {
         option->backgroundBrush = m_focusGround;
     }
     const QVariant text = index.data(Qt::ForegroundRole);

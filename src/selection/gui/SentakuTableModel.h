@@ -22,6 +22,9 @@ public:
         QColor focusText;
     };
 
+    // True for a row whose data set is marked damaged.
+    static constexpr int DamagedRole = Qt::UserRole + 1;
+
     explicit SentakuTableModel(QObject* parent = nullptr);
 
     void setContents(const std::vector<SentakuColumn>& columns,
@@ -46,7 +49,8 @@ private:
 };
 
 // Paints the focused row with the model's colours on the focus ground
-// instead of the style's selection colours; a damaged row stays red.
+// instead of the style's selection colours; a damaged row (the model's
+// DamagedRole) keeps its own ground.
 class SentakuRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:

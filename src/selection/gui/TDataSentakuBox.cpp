@@ -10,17 +10,15 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include "common/ApplicationState.h"
-#include "common/StringUtils.h"
 #include "common/UserMessages.h"
 #include "common/gui/TMessageBox.h"
+#include "common/gui/TxAnimeProgressDialog.h"
 #include "common/gui/WindowHelpers.h"
 #include "common/gui/WindowLook.h"
 #include "database/TDM.h"
@@ -34,8 +32,6 @@ namespace rendo::gui {
 
 namespace {
 
-constexpr const char* kNotResponding = "データリストが応答状態ではないので処理は行えません。";
-
 // An operator colour setting (COLORREF), its default until loaded.
 QColor settingColor(const char* column, std::uint32_t fallback)
 {
@@ -46,42 +42,6 @@ QString q(const std::string& text)
 {
     return QString::fromStdString(text);
 }
-
-// The small window that says a long step is running, with an optional
-// cancel button.
-class SentakuBusyDialog : public QDialog {
-public:
-    SentakuBusyDialog(const QString& caption, const QString& info, bool cancellable, QWidget* owner)
-        : QDialog(owner)
-    {
-        setWindowTitle(caption);
-        setModal(false);
-        auto* layout = new QVBoxLayout(this);
-        m_info = new QLabel(info, this);
-        layout->addWidget(m_info);
-        auto* bar = new QProgressBar(this);
-        bar->setRange(0, 0);
-        bar->setTextVisible(false);
-        layout->addWidget(bar);
-        if (cancellable) {
-            auto* cancel = new QPushButton(QStringLiteral("キャンセル"), this);
-            connect(cancel, &QPushButton::clicked, this, [this] { m_cancelled = true; });
-            layout->addWidget(cancel, 0, Qt::AlignHCenter);
-        }
-        setFixedWidth(360);
-        show();
-        QApplication::processEvents();
-    }
-    void setInfo(const QString& info) { m_info->setText(info); }
-    bool cancelled() const { return m_cancelled; }
-
-protected:
-    void reject() override {}
-
-private:
-    QLabel* m_info;
-    bool m_cancelled = false;
-};
 
 char incrementalCharacter(const QKeyEvent* event)
 {
@@ -276,7 +236,7 @@ void TDataSentakuBox::buildControls()
         x += width + gap;
         return button;
     };
-    m_esc = makeButton(QStringLiteral("ESC:ｷｬﾝｾﾙ"), "ESC");
+    m_esc = makeButton(QString::fromUtf8(kCancelCaption), "ESC");
     connect(m_esc, &QPushButton::clicked, this, [this] { reject(); });
     static const char* const names[] = {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8"};
     for (std::size_t i = 0; i < m_f.size(); ++i) {
@@ -403,12 +363,13 @@ void TDataSentakuBox::applyColumns()
     }
 }
 
-void TDataSentakuBox::showRows()
+void TDataSentakuBox::showRows(int current, int top)
 {
     m_model->setContents(m_core.columns(), m_core.rows());
-    if (!m_core.rows().empty()) {
-        setCurrentRow(0);
+    if (top > 0) {
+        m_grid->scrollTo(m_model->index(top, 1), QAbstractItemView::PositionAtTop);
     }
+    setCurrentRow(keptRow(current, m_core.rows().size()));
     SetCommandButton();
 }
 
@@ -453,9 +414,11 @@ void TDataSentakuBox::SetCommandButton()
     input.mode = state.ServerMode;
     input.autoTransferVisible = !isServerMode(state.ServerMode);
     input.sharedAutoTransfer = state.SharedAutoTransfer;
-    m_f12->setText(QString::fromUtf8(selectEnabled(input) ? kSelectCaption : kSelectOffCaption));
-    m_searchCancel->setEnabled(false);
-    m_search->setEnabled(false);
+    m_buttons = commandButtons(input);
+    m_f12->setText(q(m_buttons.selectCaption));
+    m_esc->setText(q(m_buttons.cancelCaption));
+    m_searchCancel->setEnabled(m_buttons.searchCancel);
+    m_search->setEnabled(m_buttons.search);
 }
 
 void TDataSentakuBox::SetParams(const std::vector<std::string>& params)
@@ -476,7 +439,7 @@ void TDataSentakuBox::prepare()
     }
     if (m_core.prepare()) {
         applyColumns();
-        showRows();
+        showRows(0);
         const QSignalBlocker block(m_kyoyuAuto);
         m_kyoyuAuto->setChecked(ApplicationState().SharedAutoTransfer);
     } else {
@@ -510,7 +473,7 @@ std::int32_t TDataSentakuBox::Execute(std::uint8_t mode)
 
 void TDataSentakuBox::reject()
 {
-    if (m_esc->text() == QStringLiteral("ESC:")) {
+    if (!m_buttons.cancel) {
         return;
     }
     m_core.cancelRequested = true;
@@ -534,21 +497,16 @@ void TDataSentakuBox::done(int result)
 
 void TDataSentakuBox::chooseCurrent()
 {
-    if (m_f12->text() != QString::fromUtf8(kSelectCaption) || m_core.rows().empty()) {
-        return;
-    }
     const int row = currentRow();
-    if (row < 0) {
+    if (!m_buttons.select || row < 0) {
         return;
     }
-    const bool chosen = m_core.choose(row, true);
-    m_model->setContents(m_core.columns(), m_core.rows());
-    setCurrentRow(row);
-    if (chosen) {
+    if (m_core.choose(row, true)) {
         done(1);
         return;
     }
-    SetCommandButton();
+    // A refused row may have been marked damaged.
+    showRows(row);
 }
 
 void TDataSentakuBox::headerClicked(int column)
@@ -557,7 +515,7 @@ void TDataSentakuBox::headerClicked(int column)
         return;
     }
     m_core.headerClick(column);
-    showRows();
+    showRows(0);
 }
 
 void TDataSentakuBox::cellClicked(const QModelIndex& index)
@@ -567,9 +525,7 @@ void TDataSentakuBox::cellClicked(const QModelIndex& index)
         return;
     }
     m_core.lockClick(index.row());
-    m_model->setContents(m_core.columns(), m_core.rows());
-    setCurrentRow(index.row());
-    SetCommandButton();
+    showRows(index.row());
 }
 
 void TDataSentakuBox::showStateBox(const DataStateMessage& message)
@@ -705,15 +661,13 @@ void TDataSentakuBox::dataPlaceLeft()
     m_core.currentPlacePath = m_places->pathAt(index);
     m_btnDataMan->setFocusPolicy(Qt::ClickFocus);
     m_grid->setEnabled(true);
-    if (m_core.loadAndFilter() > 0) {
-        m_core.display();
-        showRows();
+    const bool loaded = m_core.loadAndFilter() > 0;
+    m_core.display();
+    showRows(0);
+    if (loaded) {
         m_grid->setFocus();
-    } else {
-        m_core.display();
-        m_model->setContents(m_core.columns(), m_core.rows());
+        SetCommandButton();
     }
-    SetCommandButton();
 }
 
 void TDataSentakuBox::dataManClicked()
@@ -753,96 +707,52 @@ void TDataSentakuBox::kyoyuAutoClicked()
 
 void TDataSentakuBox::dataInfoClicked()
 {
-    if (!m_grid->isEnabled()) {
-        showFramedMessage(MessageKind::Information, kNotResponding);
-        return;
-    }
     const int row = currentRow();
-    if (row < 0 || static_cast<std::size_t>(row) >= m_core.rows().size()) {
+    const DataInfoStart start = startDataInfo(m_grid->isEnabled(), m_core.recordAt(row));
+    if (start.step == ToolStep::Refuse) {
+        showFramedMessage(MessageKind::Information, start.refusal);
+    }
+    if (start.step != ToolStep::Go) {
         return;
     }
-    const TSystemDef& state = ApplicationState();
-    const std::string path = m_core.rows()[static_cast<std::size_t>(row)].dataPath;
-    TDataListRec& record = m_core.recordOf(row);
-    if ((record.KISHU.serial() != 0 || record.KIMATU.serial() != 0) && record.DATA_STATUS != 1) {
-        if (m_module.RunDataCheck(state.HostName, path, false, DataCheckRun::AsSet) == 0) {
-            m_core.markDamaged(row);
-            m_model->setContents(m_core.columns(), m_core.rows());
-            setCurrentRow(row);
-            SetCommandButton();
-        }
+    if (start.checkFirst && m_core.checkBeforeDetail(row)) {
+        showRows(row);
     }
-    const DetailBoxInput input = m_core.detailInputOf(row);
     TDataSyosaiInfoBox box(m_module, this);
-    const DetailBoxResult result = box.execute(input);
-    if (result.accepted) {
-        applyDetailResult(m_module, m_core.store(), m_core.info(), m_core.states(),
-                          m_core.recordOf(row), path, result);
-    }
-    if (result.rebuilt) {
-        m_core.recordOf(row).DATA_STATUS = 0;
-        m_core.refreshRow(row);
-    }
-    m_core.display();
-    m_model->setContents(m_core.columns(), m_core.rows());
-    setCurrentRow(row);
-    SetCommandButton();
+    m_core.finishDetail(row, box.execute(m_core.detailInputOf(row)));
+    showRows(row);
 }
 
 void TDataSentakuBox::listUpdateClicked()
 {
-    if (!m_grid->isEnabled()) {
-        showFramedMessage(MessageKind::Information, kNotResponding);
+    const ListUpdateStart start = startListUpdate(m_grid->isEnabled());
+    if (start.step == ToolStep::Refuse) {
+        showFramedMessage(MessageKind::Information, start.refusal);
         return;
     }
-    if (showMessage(MessageKind::Confirmation,
-                    "データリストの更新をおこないます。\rよろしいですか？",
-                    MessageButtons::YesNo) != MessageResult::Yes) {
+    if (showMessage(MessageKind::Confirmation, start.question, MessageButtons::YesNo) !=
+        MessageResult::Yes) {
         return;
     }
-    SentakuBusyDialog progress(QStringLiteral("更新中"), QStringLiteral("データリストの更新中…"),
-                               true, this);
-    const int before = currentRow();
-    std::int32_t rec = 0;
-    std::string folder;
-    if (before >= 0) {
-        rec = m_core.recordOf(before).REC;
-        folder =
-            asciiUpper(m_core.rows()[static_cast<std::size_t>(before)].texts[sentaku_col::kFolder]);
-    }
+    TxAnimeProgressDialog progress(QStringLiteral("更新中"),
+                                   QStringLiteral("データリストの更新中…"), this,
+                                   TxAnimeProgressDialog::Cancel::Offered);
+    progress.start();
     if (isServerMode(ApplicationState().ServerMode)) {
         const int top = m_grid->rowAt(0);
-        m_core.loadAndFilter();
-        m_core.display();
-        m_model->setContents(m_core.columns(), m_core.rows());
-        int again = 0;
-        for (std::size_t r = 0; r < m_core.rows().size(); ++r) {
-            const SentakuRow& row = m_core.rows()[r];
-            if (m_core.recordOf(static_cast<int>(r)).REC == rec &&
-                (folder.empty() || asciiUpper(row.texts[sentaku_col::kFolder]) == folder)) {
-                again = static_cast<int>(r);
-                break;
-            }
-        }
-        if (top > 0) {
-            m_grid->scrollTo(m_model->index(top, 1), QAbstractItemView::PositionAtTop);
-        }
-        setCurrentRow(again);
+        showRows(m_core.reload(m_core.keyOf(currentRow())), top);
     }
     for (std::size_t r = 0; r < m_core.rows().size(); ++r) {
-        progress.setInfo(QStringLiteral("データリスト（%1行目）の更新中…").arg(r + 1));
+        progress.setInfo(q(listUpdateProgressText(r)));
         m_core.refreshRow(static_cast<int>(r));
         QApplication::processEvents();
         if (progress.cancelled()) {
             break;
         }
     }
-    const int current = currentRow();
-    m_model->setContents(m_core.columns(), m_core.rows());
-    setCurrentRow(std::min(std::max(current, 0), m_model->rowCount() - 1));
+    showRows(currentRow());
     flushInputMessages(this);
-    progress.hide();
-    SetCommandButton();
+    progress.finish();
 }
 
 }  // namespace rendo::gui

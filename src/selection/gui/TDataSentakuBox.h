@@ -84,7 +84,10 @@ private:
     void buildControls();
     void setHints();
     void applyColumns();
-    void showRows();
+    // The core's rows into the grid, scrolled to top when given, row (kept
+    // inside the list) current, and the command buttons again: the one way
+    // the grid is refilled.
+    void showRows(int row, int top = -1);
     void focusCurrentData();
     void chooseCurrent();
     void headerClicked(int column);
@@ -106,6 +109,7 @@ private:
     bool m_paramsRefused = false;
     bool m_placeChanging = false;
     bool m_closing = false;
+    CommandButtons m_buttons;
 
     QWidget* m_pnlDataMan = nullptr;
     QComboBox* m_cmbDataMan = nullptr;

@@ -2,18 +2,19 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QEventLoop>
 #include <QGroupBox>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
 
 #include "common/TextHelpers.h"
 #include "common/UserMessages.h"
+#include "common/gui/TxAnimeProgressDialog.h"
 #include "common/gui/WindowHelpers.h"
 #include "selection/core/DetailRebuild.h"
 #include "selection/core/TypedText.h"
@@ -170,7 +171,20 @@ void TDataSyosaiInfoBox::prepare(const DetailBoxInput& input)
 DetailBoxResult TDataSyosaiInfoBox::execute(const DetailBoxInput& input)
 {
     prepare(input);
-    exec();
+    // A loop of its own: the dialog's own loop ends whenever the box hides,
+    // and the box hides under the busy dialog of a rebuild.
+    QEventLoop loop;
+    bool closed = false;
+    const QMetaObject::Connection ends = connect(this, &QDialog::finished, &loop, [&] {
+        closed = true;
+        loop.quit();
+    });
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    if (!closed) {
+        loop.exec(QEventLoop::DialogExec);
+    }
+    disconnect(ends);
     return m_result;
 }
 
@@ -246,31 +260,20 @@ void TDataSyosaiInfoBox::rebuildClicked()
     if (!m_commands[6]->isEnabled()) {
         return;
     }
-    std::unique_ptr<QDialog> progress;
+    std::unique_ptr<TxAnimeProgressDialog> progress;
     RebuildHooks hooks;
     hooks.showProgress = [this, &progress] {
-        progress = std::make_unique<QDialog>(this);
-        progress->setWindowTitle(QStringLiteral("再構築中"));
-        progress->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-        progress->setWindowFlag(Qt::WindowCloseButtonHint, false);
-        auto* text =
-            new QLabel(QStringLiteral("再構築中、しばらくお待ちください…"), progress.get());
-        text->setGeometry(16, 14, 300, 20);
-        // No clip player here: a busy bar stands in for the animation.
-        auto* bar = new QProgressBar(progress.get());
-        bar->setGeometry(16, 44, 300, 18);
-        bar->setRange(0, 0);
-        progress->setFixedSize(332, 78);
+        progress = std::make_unique<TxAnimeProgressDialog>(
+            QStringLiteral("再構築中"), QStringLiteral("再構築中、しばらくお待ちください…"), this);
         hide();
-        progress->show();
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        progress->start();
     };
     hooks.waiting = [] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
     hooks.closeProgress = [this, &progress] {
         flushInputMessages(this);
         if (progress) {
             flushInputMessages(progress.get());
-            progress->close();
+            progress->finish();
         }
         show();
     };

@@ -27,6 +27,7 @@
 #include "common/gui/EnterPressesButton.h"
 #include "common/gui/Fonts.h"
 #include "common/gui/GuiThreadMessages.h"
+#include "common/gui/TxAnimeProgressDialog.h"
 #include "common/gui/WindowHelpers.h"
 #include "database/TDM.h"
 #include "database/TDataSentakuListCtl.h"
@@ -41,7 +42,6 @@
 #include "shell/core/Summary.h"
 #include "shell/gui/CallerWindowLink.h"
 #include "shell/gui/ExitCloseDown.h"
-#include "shell/gui/TxAnimeProgressDialog.h"
 #include "shell/gui/TxWizard.h"
 
 namespace rendo::gui {
@@ -416,9 +416,7 @@ void TForm1::connectionStarts()
     delete m_connecting;
     m_connecting = new TxAnimeProgressDialog(QStringLiteral("接続中"),
                                              QStringLiteral("会計データに接続中です…"), this);
-    m_connecting->show();
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_connecting->start();
 }
 
 void TForm1::connectionEnds()
@@ -429,7 +427,6 @@ void TForm1::connectionEnds()
     if (m_connecting == nullptr) {
         return;
     }
-    QApplication::restoreOverrideCursor();
     m_connecting->finish();
     delete m_connecting;
     m_connecting = nullptr;
@@ -471,7 +468,6 @@ void TForm1::runExport()
     m_workerBusy = true;
     TxAnimeProgressDialog progress(QStringLiteral("連動データの作成中"),
                                    QStringLiteral("連動データの作成中です…"), this);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     std::optional<ExportResult> result;
     std::string error;
     bool stopped = false;
@@ -494,7 +490,6 @@ void TForm1::runExport()
         progress.exec();
         worker.join();
     }
-    QApplication::restoreOverrideCursor();
     m_running = false;
     finishExport(result, error);
     if (stopped) {
