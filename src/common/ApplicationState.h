@@ -24,7 +24,9 @@ constexpr bool isServerMode(ServerModeKind mode) noexcept
 // logged-on operator and flags (TSystemDef). The start-up fills the folders
 // and the settings, the logon the connection and the operator, the settings
 // loader the operator's settings, the data selection the chosen data set;
-// everyone reads it. Paths are UTF-8 and never end in a path delimiter.
+// the framework's dialogs read it. The road's own values (the operator, the
+// chosen data set) are the session's, which mirrors them here. Paths are
+// UTF-8 and never end in a path delimiter.
 struct TSystemDef {
     // 10000, or 0 in the second server mode with group mode on.
     std::int32_t GroupId = 10000;

@@ -524,13 +524,23 @@ std::string fnGetDataBaseVer(TDM& module)
 
 bool HasFullRights()
 {
-    const TSystemDef& state = ApplicationState();
-    return state.AllDataPermitted == 1 || state.Jimusho || state.JobLevel == 9;
+    return HasFullRights(publishedLogonOperator());
+}
+
+bool HasFullRights(const LogonOperator& logonOperator)
+{
+    return ApplicationState().AllDataPermitted == 1 || logonOperator.jimusho ||
+           logonOperator.jobLevel == 9;
 }
 
 bool HasDataRights(TDM& module)
 {
-    if (HasFullRights()) {
+    return HasDataRights(module, publishedLogonOperator());
+}
+
+bool HasDataRights(TDM& module, const LogonOperator& logonOperator)
+{
+    if (HasFullRights(logonOperator)) {
         return true;
     }
     try {
@@ -540,7 +550,7 @@ bool HasDataRights(TDM& module)
             "SELECT OD.OPCODE,OD.SCODE FROM OPDEFSISETU OD\n"
             "INNER JOIN OPLICENSE OL ON (OD.OPCODE=OL.OPCODE)\n"
             "WHERE OD.OPCODE=:OPCODE");
-        select.setInt32("OPCODE", ApplicationState().OperatorCode);
+        select.setInt32("OPCODE", logonOperator.code);
         auto cursor = select.openCursor();
         const bool found = cursor.fetch();
         cursor.close();

@@ -7,6 +7,7 @@
 
 #include "common/Date.h"
 #include "database/ConnectedDataInfo.h"
+#include "database/LogonCheck.h"
 
 namespace rendo {
 
@@ -48,11 +49,15 @@ bool fnGetAccInfo(TDM& module, ConnectedDataInfoRec& info);
 // a failure (reported).
 std::string fnGetDataBaseVer(TDM& module);
 
-// Full rights: every data set permitted, the office flag, or job level 9.
+// Full rights: every data set permitted, the office flag, or job level 9; of
+// the published operator, or of the one given.
 bool HasFullRights();
-// Full rights, or an OPLICENSE row of OperatorCode in the connected data set.
-// A database failure is logged and answers false.
+bool HasFullRights(const LogonOperator& logonOperator);
+// Full rights, or an OPLICENSE row of the operator's code in the connected
+// data set; of the published operator, or of the one given. A database
+// failure is logged and answers false.
 bool HasDataRights(TDM& module);
+bool HasDataRights(TDM& module, const LogonOperator& logonOperator);
 
 // The value of column (a plain column name) of ACCTOTALNAME for group; the
 // last row's; "" when there is none, for a column name that is not a plain

@@ -158,7 +158,8 @@ struct ConnectedDataInfoRec {
     std::optional<std::string> DataPasswordV2;
 };
 
-// The process's record of the connected data set.
+// The framework windows' copy of the connected data set's information,
+// mirrored by the session that connected it; the road takes the session's.
 ConnectedDataInfoRec& ConnectedDataInfo();
 
 }  // namespace rendo

@@ -89,7 +89,7 @@ std::optional<std::string> settingNotText(const TSystemDef& state)
 LogonResult runLogon(TDM& module, std::int32_t number, std::string_view password,
                      ConnectionKind kind)
 {
-    TSystemDef& state = ApplicationState();
+    const TSystemDef& state = ApplicationState();
     auto query = module.CreateAccQuery("ACCDEF", false);
     std::optional<LogonAnswer> answer;
     std::int32_t loginCode = 0;
@@ -97,7 +97,7 @@ LogonResult runLogon(TDM& module, std::int32_t number, std::string_view password
     // The logon record is the procedure's to write; another run of the
     // operator writing it at this moment holds it only briefly.
     fb::retryWriteConflicts(module.IBTransactionDEF(), [&] {
-        state.OperatorCode = 0;
+        publishLogonOperator({});
         auto& logon = query->prepare(
             "SELECT NUM,LOGINCODE,JOBLEVEL FROM "
             "LOGONUSERTEST(:PCNAME,:GROUPID,:OPCODE,:APPVERSION,:PASWORD)");
@@ -133,7 +133,10 @@ LogonResult runLogon(TDM& module, std::int32_t number, std::string_view password
     }
 
     fb::TransactionScope operatorScope(module.IBTransactionDEF());
-    state.OperatorCode = state.GroupId * 10000 + loginCode;
+    LogonOperator logonOperator;
+    logonOperator.code = state.GroupId * 10000 + loginCode;
+    logonOperator.number = loginCode;
+    logonOperator.jobLevel = jobLevel;
     auto& select = query->prepare(
         "SELECT OPNAME,JIMUSHO,OKINIIRI FROM OPERATOR\n"
         "WHERE GROUPID=:GROUPID\nAND OPCODE=:OPCODE");
@@ -142,13 +145,10 @@ LogonResult runLogon(TDM& module, std::int32_t number, std::string_view password
     {
         auto cursor = select.openCursor();
         if (cursor.fetch()) {
-            state.OperatorName = cursor.getString("OPNAME").value_or(std::string());
-            state.Jimusho = cursor.getInt32("JIMUSHO").value_or(0) == 1;
+            logonOperator.name = cursor.getString("OPNAME").value_or(std::string());
+            logonOperator.jimusho = cursor.getInt32("JIMUSHO").value_or(0) == 1;
         }
     }
-    state.OperatorNo = loginCode;
-    state.JobLevel = jobLevel;
-    state.MyNumberAdmin = false;
     try {
         auto& admin = query->prepare(
             "SELECT MYNUMBER_ADM FROM OPERATOR\n"
@@ -157,7 +157,7 @@ LogonResult runLogon(TDM& module, std::int32_t number, std::string_view password
         admin.setInt32("OPCODE", loginCode);
         auto cursor = admin.openCursor();
         if (cursor.fetch()) {
-            state.MyNumberAdmin = cursor.getInt32("MYNUMBER_ADM").value_or(0) == 1;
+            logonOperator.myNumberAdmin = cursor.getInt32("MYNUMBER_ADM").value_or(0) == 1;
         }
     } catch (const fb::DatabaseError&) {
         // An older system database without the column: not an administrator.
@@ -170,15 +170,41 @@ LogonResult runLogon(TDM& module, std::int32_t number, std::string_view password
             attachmentId = cursor.getInt64(0U).value_or(0);
         }
     }
+    publishLogonOperator(logonOperator);
     operatorScope.commit();
     WriteIniValue(state.AppIniFile, "APPLICATION", "CONNECT", false,
                   static_cast<std::int32_t>(kind));
     result.outcome = LogonOutcome::Success;
     result.attachmentId = attachmentId;
+    result.logonOperator = std::move(logonOperator);
     return result;
 }
 
 }  // namespace
+
+void publishLogonOperator(const LogonOperator& logonOperator)
+{
+    TSystemDef& state = ApplicationState();
+    state.OperatorCode = logonOperator.code;
+    state.OperatorNo = logonOperator.number;
+    state.OperatorName = logonOperator.name;
+    state.JobLevel = logonOperator.jobLevel;
+    state.Jimusho = logonOperator.jimusho;
+    state.MyNumberAdmin = logonOperator.myNumberAdmin;
+}
+
+LogonOperator publishedLogonOperator()
+{
+    const TSystemDef& state = ApplicationState();
+    LogonOperator logonOperator;
+    logonOperator.code = state.OperatorCode;
+    logonOperator.number = state.OperatorNo;
+    logonOperator.name = state.OperatorName;
+    logonOperator.jobLevel = state.JobLevel;
+    logonOperator.jimusho = state.Jimusho;
+    logonOperator.myNumberAdmin = state.MyNumberAdmin;
+    return logonOperator;
+}
 
 LogonResult checkLogon(TDM& module, ConnectionKind kind, std::string_view operatorCode,
                        std::string_view password)
@@ -245,7 +271,7 @@ LogonResult checkLogon(TDM& module, ConnectionKind kind, std::string_view operat
     }
 
     if (!fitsLogonParameter(password)) {
-        state.OperatorCode = 0;
+        publishLogonOperator({});
         result.outcome = LogonOutcome::WrongCodeOrPassword;
         return result;
     }

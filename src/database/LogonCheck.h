@@ -51,6 +51,18 @@ enum class ConnectionKind { StandAlone = 0, Client = 1 };
 // command's user, who has the settings file instead.
 enum class LogonMessageStyle { Dialog, Command };
 
+// The operator a logon found: OperatorCode is GroupId × 10000 + number; job
+// level 9 or the office flag (JIMUSHO) give full rights.
+struct LogonOperator {
+    std::int32_t code = 0;
+    std::int32_t number = 0;
+    std::string name;
+    std::int32_t jobLevel = 0;
+    bool jimusho = false;
+    // The personal-number (マイナンバー) administrator flag.
+    bool myNumberAdmin = false;
+};
+
 struct LogonResult {
     LogonOutcome outcome = LogonOutcome::Failed;
     std::int32_t errorCode = 0;
@@ -61,21 +73,29 @@ struct LogonResult {
     // On success, the system database attachment the logon record names:
     // the close removes the record only while it still names this one.
     std::int64_t attachmentId = 0;
+    // On success, the operator logged on.
+    LogonOperator logonOperator{};
 };
 
 // The logon check: reads the settings section of the connection kind
 // ("LOCAL" or "SERVER") of AppIniFile into ApplicationState (ServerMode,
 // HostName, SystemDir, DbUser, DbPassword, GoGlobal), connects the system
 // database afresh, runs LOGONUSERTEST for the operator number and password,
-// and on success fills the operator (OperatorCode = GroupId × 10000 +
-// number, OperatorNo, OperatorName, JobLevel, Jimusho, MyNumberAdmin) and
-// remembers the connection kind (CONNECT of section APPLICATION). Nothing is
+// and on success answers the operator, publishes it (publishLogonOperator)
+// and remembers the connection kind (CONNECT of section APPLICATION). A
+// refused password leaves no operator published. Nothing is
 // shown except the report of a failure during the check (outcome Failed).
 // A password that LOGONUSERTEST could not take (longer than its parameter,
 // or without a CP932 form) is not sent: it cannot be anyone's password. The
 // logon record is waited for a moment when another run is writing it.
 LogonResult checkLogon(TDM& module, ConnectionKind kind, std::string_view operatorCode,
                        std::string_view password);
+
+// Writes the operator into ApplicationState, where the framework's dialogs
+// and the database settings read it; the one writer of its operator fields.
+void publishLogonOperator(const LogonOperator& logonOperator);
+// The operator as ApplicationState holds it.
+LogonOperator publishedLogonOperator();
 
 // The user's message of an outcome; "" for Success, Unanswered and Failed.
 // The command style names the settings file where the dialog names its

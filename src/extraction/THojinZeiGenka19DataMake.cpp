@@ -23,18 +23,6 @@ constexpr std::array<int, kScheduleSections> kReadingOrder = {1, 2, 4, 5, 6, 3};
 constexpr int kLeaseSection = 3;
 constexpr int kLumpSumSection = 6;
 
-ScheduleContext contextOfConnectedData()
-{
-    const ConnectedDataInfoRec& info = ConnectedDataInfo();
-    ScheduleContext context;
-    context.fiscalStart = info.KISHU;
-    context.fiscalEnd = info.KIMATU;
-    context.firstMonthNo = info.FirstMonthNo;
-    context.lastMonthNo = info.LastMonthNo;
-    context.lumpSumRounding = info.SDAI_HASUU1;
-    return context;
-}
-
 void showFailure(std::string_view heading, std::string_view cause)
 {
     std::string text(heading);
@@ -45,6 +33,17 @@ void showFailure(std::string_view heading, std::string_view cause)
 }
 
 }  // namespace
+
+ScheduleContext scheduleContextOf(const ConnectedDataInfoRec& info)
+{
+    ScheduleContext context;
+    context.fiscalStart = info.KISHU;
+    context.fiscalEnd = info.KIMATU;
+    context.firstMonthNo = info.FirstMonthNo;
+    context.lastMonthNo = info.LastMonthNo;
+    context.lumpSumRounding = info.SDAI_HASUU1;
+    return context;
+}
 
 void THojinZeiGenka19DataMake::SectionRows::reset(std::size_t elementCount)
 {
@@ -83,7 +82,11 @@ void THojinZeiGenka19DataMake::SectionRows::release()
     std::vector<std::uint32_t>().swap(m_ends);
 }
 
-THojinZeiGenka19DataMake::THojinZeiGenka19DataMake() = default;
+THojinZeiGenka19DataMake::THojinZeiGenka19DataMake(const ScheduleContext& context)
+    : m_context(context)
+{
+}
+
 THojinZeiGenka19DataMake::~THojinZeiGenka19DataMake() = default;
 
 std::string THojinZeiGenka19DataMake::FormCode(int section) const
@@ -145,11 +148,10 @@ DataLoadResult THojinZeiGenka19DataMake::BuildData(TXmlSaveDoc& writer)
         TDM& module = DM();
         fb::TransactionScope scope(module.IBTransactionDAT(),
                                    fb::TransactionScope::OnFailure::Commit);
-        const ScheduleContext context = contextOfConnectedData();
         auto query = module.CreateAccQuery("ACCDAT", false);
         AssetRegisterReader reader(*query);
         for (const int section : kReadingOrder) {
-            readSection(section, reader, context);
+            readSection(section, reader, m_context);
         }
         query.reset();
         scope.commit();

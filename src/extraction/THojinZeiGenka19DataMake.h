@@ -15,14 +15,18 @@ namespace rendo {
 
 class AssetRegisterReader;
 class TXmlSaveDoc;
+struct ConnectedDataInfoRec;
+
+// What the schedules take from a data set's company information.
+ScheduleContext scheduleContextOf(const ConnectedDataInfoRec& info);
 
 // The depreciation builder: reads the six schedules from the connected
-// company's asset register (DM(), its read-committed transaction) and
-// writes them as the DATA node of the intermediate file. One builder serves
-// one run.
+// company's asset register (DM(), its read-committed transaction) with the
+// data set's context handed in, and writes them as the DATA node of the
+// intermediate file. One builder serves one run.
 class THojinZeiGenka19DataMake : public TZaimuDataLoad {
 public:
-    THojinZeiGenka19DataMake();
+    explicit THojinZeiGenka19DataMake(const ScheduleContext& context);
     ~THojinZeiGenka19DataMake() override;
 
     // The schedule element of a section (1..6).
@@ -61,6 +65,7 @@ private:
     void writeData(TXmlSaveDoc& writer);
     void discardRows();
 
+    ScheduleContext m_context;
     std::array<SectionRows, kScheduleSections> m_rows;
     std::vector<std::string> m_ikkatuToukiTexts;
 };

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "export/TComDataExport.h"
+#include "extraction/AssetRecord.h"
 
 namespace rendo {
 
@@ -17,6 +18,10 @@ public:
     // the six schedules and ReadFailed when reading it failed (the builder
     // has shown why).
     void ExportData(TXmlSaveDoc& writer) override;
+
+    // The connected data set's fiscal year, period and rounding, handed over
+    // with the selection (scheduleContextOf).
+    ScheduleContext Schedule;
 };
 
 }  // namespace rendo

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <optional>
+#include <utility>
 
 #include "common/ApplicationState.h"
 #include "common/UserMessages.h"
@@ -28,6 +29,7 @@ bool Session::logOn(ConnectionKind kind, std::string_view operatorCode, std::str
     if (result.outcome == LogonOutcome::Success) {
         m_loggedOn = true;
         m_logonAttachment = result.attachmentId;
+        m_operator = result.logonOperator;
         return true;
     }
     std::string text = logonMessage(result, kind, style);
@@ -59,29 +61,35 @@ bool Session::loadOperatorSettings()
     return true;
 }
 
-DataConnection Session::connectDataSet(const std::string& folder, const std::string& minDataVersion)
+void Session::chooseDataFolder(const std::string& folder)
 {
-    TSystemDef& state = ApplicationState();
     if (m_dataConnected) {
         releaseDataSet();
     }
-    state.DataDir = folder;
+    m_dataFolder = folder;
+    mirror();
+}
+
+DataConnection Session::connectDataSet(const std::string& folder, const std::string& minDataVersion)
+{
+    TSystemDef& state = ApplicationState();
+    chooseDataFolder(folder);
     state.DataVersion.clear();
     {
         std::optional<DataUseGuard> guard;
         if (state.ServerMode == ServerModeKind::StandAlone) {
-            guard.emplace(folder);
-            m_refusedStatus = recordedUse(folder);
+            guard.emplace(m_dataFolder);
+            m_refusedStatus = recordedUse(m_dataFolder);
             if (m_refusedStatus.Status != DataStatusFree) {
                 return DataConnection::InUse;
             }
         }
-        m_dataConnected = m_module.fnAccDatConnected(state.HostName, state.DataDir, true);
+        m_dataConnected = m_module.fnAccDatConnected(state.HostName, m_dataFolder, true);
     }
     if (!m_dataConnected) {
         return DataConnection::Failed;
     }
-    if (!HasDataRights(m_module)) {
+    if (!HasDataRights(m_module, m_operator)) {
         releaseDataSet();
         return DataConnection::NoRights;
     }
@@ -90,13 +98,28 @@ DataConnection Session::connectDataSet(const std::string& folder, const std::str
         releaseDataSet();
         return DataConnection::OldDataVersion;
     }
+    // Without the company's facts neither the list nor the export could be
+    // made.
+    ConnectedDataInfoRec info;
+    if (!fnGetAccInfo(m_module, info)) {
+        releaseDataSet();
+        return DataConnection::InfoUnreadable;
+    }
+    m_companyInfo = std::move(info);
+    mirror();
     return DataConnection::Connected;
 }
 
 void Session::releaseDataSet()
 {
-    m_module.AccDatDisconnect(ApplicationState().DataDir, true, false);
+    m_module.AccDatDisconnect(m_dataFolder, true, false);
     m_dataConnected = false;
+}
+
+void Session::mirror()
+{
+    ApplicationState().DataDir = m_dataFolder;
+    ConnectedDataInfo() = m_companyInfo;
 }
 
 bool Session::closeDown() noexcept
@@ -108,9 +131,9 @@ bool Session::closeDown() noexcept
             m_dataConnected = false;
             // The bookkeeping reads the open company database.
             if (!m_module.IBDatabaseDAT().isConnected()) {
-                done = m_module.fnAccDatConnected(state.HostName, state.DataDir, false);
+                done = m_module.fnAccDatConnected(state.HostName, m_dataFolder, false);
             }
-            m_module.AccDatDisconnect("", true, false);
+            m_module.AccDatDisconnect(m_dataFolder, true, false);
         }
         if (m_loggedOn) {
             m_loggedOn = false;

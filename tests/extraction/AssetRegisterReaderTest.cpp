@@ -25,7 +25,7 @@ protected:
                                    fb::TransactionScope::OnFailure::Commit);
         auto query = DM().CreateAccQuery("ACCDAT", false);
         AssetRegisterReader reader(*query);
-        reader.read(method, ConnectedDataInfo().KISHU, ConnectedDataInfo().KIMATU,
+        reader.read(method, company.KISHU, company.KIMATU,
                     [&](const AssetRecord& asset) { assets.push_back(asset); });
         query.reset();
         scope.commit();

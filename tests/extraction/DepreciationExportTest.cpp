@@ -88,8 +88,8 @@ TEST_F(DepreciationExportTest, EverySchedulesFileAsGolden)
     runOnCompany(
         "INSERT INTO KAMOKUMST (KCODE, USERCODE, KNAME) VALUES (20, '232', "
         "'少額減価償却資産器具備品')");
-    ConnectedDataInfo().SDAI_HASUU1 = 2;
-    ConnectedDataInfo().FirstMonthNo = 3;
+    company.SDAI_HASUU1 = 2;
+    company.FirstMonthNo = 3;
 
     // Straight-line: before 2007, the five-percent test holding; a name cut
     // inside a double-byte character.

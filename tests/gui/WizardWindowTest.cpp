@@ -19,9 +19,11 @@
 #include <vector>
 
 #include "common/ApplicationState.h"
+#include "common/IniFile.h"
 #include "common/StopRequest.h"
 #include "common/gui/QtUserMessages.h"
 #include "common/gui/TxAnimeProgressDialog.h"
+#include "database/ConnectedDataInfo.h"
 #include "database/TDM.h"
 #include "platform/Paths.h"
 #include "sample/SampleData.h"
@@ -116,6 +118,7 @@ protected:
         unregisterProcess("VzDataSenkaku");
         freeDM();
         ApplicationState() = TSystemDef{};
+        ConnectedDataInfo() = ConnectedDataInfoRec{};
     }
 
     // Creates, starts and shows the wizard and logs operator 10 on.
@@ -181,6 +184,18 @@ protected:
     }
     // The busy dialog of the connection has given the keys back.
     void backToTheForm() { EXPECT_TRUE(QTest::qWaitForWindowActive(m_form.get())); }
+    // The file rendo-export writes of the data set for operator 10.
+    std::string headlessFile(int dataSet) const
+    {
+        test::writeFile(m_work / "admin.pw", "admin\n");
+        const fs::path file = m_work / "headless.xml";
+        const test::ProgramRun headless = test::runExportProgram(
+            m_work, s_site->environment(),
+            {"--operator", "10", "--password-file", (m_work / "admin.pw").string(),
+             s_site->layout().dataFolder(dataSet), file.string()});
+        EXPECT_EQ(headless.status, 0) << headless.err;
+        return test::readFile(file);
+    }
     long long logonRecords() const
     {
         return test::queryNumber(s_site->layout().systemDatabase,
@@ -253,15 +268,43 @@ TEST_F(WizardWindowTest, WritesTheSameFileAsTheHeadlessExport)
     m_form.reset();
     freeDM();
 
-    test::writeFile(m_work / "admin.pw", "admin\n");
-    const test::ProgramRun headless = test::runExportProgram(
-        m_work, s_site->environment(),
-        {"--operator", "10", "--password-file", (m_work / "admin.pw").string(),
-         s_site->layout().dataFolder(1), (m_work / "headless.xml").string()});
-    ASSERT_EQ(headless.status, 0) << headless.err;
     const std::string written = test::readFile(output);
     EXPECT_FALSE(written.empty());
-    EXPECT_EQ(written, test::readFile(m_work / "headless.xml"));
+    EXPECT_EQ(written, headlessFile(1));
+}
+
+// The hand-over, the summary and the run take the data set the session
+// connected: process-wide records pointed at another data set after the
+// choice (as a framework dialog could) change neither the file nor whose
+// use the close records.
+TEST_F(WizardWindowTest, TheChosenDataSetIsWrittenWhenTheProcessRecordsMove)
+{
+    start();
+    next();
+    selectDataSet(1);
+    ApplicationState().DataDir = s_site->layout().dataFolder(3);
+    ConnectedDataInfo() = ConnectedDataInfoRec{};
+    next();
+    ASSERT_EQ(page(), "page4");
+    const fs::path output = m_work / "wizard.xml";
+    auto& edit = child<QLineEdit>("Edit4a");
+    edit.clear();
+    QTest::keyClicks(&edit, QString::fromStdString(output.string()));
+    next();
+    ASSERT_EQ(page(), "page5");
+    ApplicationState().DataDir = s_site->layout().dataFolder(3);
+    finish();
+    EXPECT_EQ(m_form->closeReason(), CloseReason::Created);
+    m_form.reset();
+    freeDM();
+    for (const int dataSet : {1, 3}) {
+        EXPECT_EQ(IniFile(s_site->layout().dataFolder(dataSet) + "/ndacc.ini")
+                      .readInteger("DATASTS", "STATUS", 0),
+                  1)
+            << dataSet;
+    }
+    EXPECT_TRUE(test::readFile(output) == headlessFile(1))
+        << "the file differs from the command's of the data set chosen";
 }
 
 // Enter presses the focused button, as Space does.

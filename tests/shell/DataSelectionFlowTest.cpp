@@ -12,9 +12,11 @@
 
 #include "common/ApplicationState.h"
 #include "common/StopRequest.h"
+#include "database/ConnectedDataInfo.h"
 #include "database/TDM.h"
 #include "extraction/THojinZeiGenkaDataExport.h"
 #include "platform/Paths.h"
+#include "sample/SampleData.h"
 #include "session/ProcessHook.h"
 #include "session/Session.h"
 #include "shell/core/ApplicationStartUp.h"
@@ -126,6 +128,7 @@ protected:
         unregisterProcess(kSelectionName);
         freeDM();
         ApplicationState() = TSystemDef{};
+        ConnectedDataInfo() = ConnectedDataInfoRec{};
     }
 
     void logOn(const std::string& operatorCode = "10")
@@ -205,6 +208,93 @@ TEST_F(DataSelectionFlowTest, AConfirmedDataSetIsConnectedAndListed)
     EXPECT_EQ(m_flow->previousSelection(), folder(1));
     EXPECT_EQ(recorded(), (std::vector<std::string>{closed(1), opened(3)}));
     EXPECT_EQ(ApplicationState().DataDir, folder(3));
+}
+
+// The session holds the operator the logon found, and the logon publishes
+// the same operator for the framework's dialogs.
+TEST_F(DataSelectionFlowTest, TheSessionHoldsTheLoggedOnOperator)
+{
+    struct Case {
+        std::string code;
+        std::int32_t operatorCode;
+        std::string name;
+        std::int32_t jobLevel;
+        bool jimusho;
+    };
+    const Case cases[] = {
+        {"10", 10000 * 10000 + 10, "管理者", 9, true},
+        {"20", 10000 * 10000 + 20, "一般 太郎", 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        m_flow.reset();
+        m_session.reset();
+        logOn(c.code);
+        const LogonOperator& logonOperator = m_session->logonOperator();
+        EXPECT_EQ(logonOperator.code, c.operatorCode);
+        EXPECT_EQ(logonOperator.number, std::stoi(c.code));
+        EXPECT_EQ(logonOperator.name, c.name);
+        EXPECT_EQ(logonOperator.jobLevel, c.jobLevel);
+        EXPECT_EQ(logonOperator.jimusho, c.jimusho);
+        const TSystemDef& state = ApplicationState();
+        EXPECT_EQ(state.OperatorCode, logonOperator.code);
+        EXPECT_EQ(state.OperatorNo, logonOperator.number);
+        EXPECT_EQ(state.OperatorName, logonOperator.name);
+        EXPECT_EQ(state.JobLevel, logonOperator.jobLevel);
+        EXPECT_EQ(state.Jimusho, logonOperator.jimusho);
+        EXPECT_EQ(state.MyNumberAdmin, logonOperator.myNumberAdmin);
+    }
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+// The right to a data set is the logged-on operator's, not what the
+// process-wide record says of the operator meanwhile.
+TEST_F(DataSelectionFlowTest, TheRightsAreThoseOfTheSessionsOperator)
+{
+    logOn("20");
+    ApplicationState().JobLevel = 9;
+    ApplicationState().Jimusho = true;
+    choose({folder(2)});
+    messages.answer(MessageResult::Cancel);
+    m_flow->btnDataSentakuClick();
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown().back().text, kNoRightsQuestion);
+    EXPECT_FALSE(m_session->dataConnected());
+}
+
+// The session holds the chosen data set and its company: the process-wide
+// records pointed elsewhere meanwhile (as a framework dialog could) move
+// neither the close nor the company, and they follow the session again at
+// its next connection.
+TEST_F(DataSelectionFlowTest, TheSessionHoldsTheConnectedDataSetAndItsCompany)
+{
+    const auto companyName = [](int number) {
+        return sample::makeSampleCompany(number, sample::kDefaultSeed).SHOUGOU;
+    };
+    logOn();
+    choose({folder(1)});
+    m_flow->btnDataSentakuClick();
+    ASSERT_TRUE(m_session->dataConnected());
+    EXPECT_EQ(m_session->dataFolder(), folder(1));
+    EXPECT_EQ(m_session->companyInfo().SHOUGOU, companyName(1));
+    EXPECT_EQ(ConnectedDataInfo().SHOUGOU, companyName(1));
+    recorded();
+
+    ApplicationState().DataDir = folder(2);
+    ConnectedDataInfo() = ConnectedDataInfoRec{};
+    EXPECT_EQ(m_session->companyInfo().SHOUGOU, companyName(1));
+    choose({folder(3)});
+    EXPECT_EQ(m_flow->btnDataSentakuClick().list, DataPageUpdate::List::Replace);
+    EXPECT_EQ(m_flow->previousSelection(), folder(1));
+    EXPECT_EQ(recorded(), (std::vector<std::string>{closed(1), opened(3)}));
+    EXPECT_EQ(m_session->companyInfo().SHOUGOU, companyName(3));
+    EXPECT_EQ(ApplicationState().DataDir, folder(3));
+    EXPECT_EQ(ConnectedDataInfo().SHOUGOU, companyName(3));
+
+    ApplicationState().DataDir = folder(2);
+    EXPECT_TRUE(m_session->closeDown());
+    EXPECT_EQ(recorded(), (std::vector<std::string>{closed(3)}));
+    EXPECT_TRUE(messages.shown().empty());
 }
 
 TEST_F(DataSelectionFlowTest, ACancelledFirstDialogWithoutSelectionClearsTheList)
@@ -295,15 +385,16 @@ TEST_P(DataSelectionRefusalTest, OkOpensTheDialogAgain)
 INSTANTIATE_TEST_SUITE_P(
     Cases, DataSelectionRefusalTest,
     ::testing::Values(SelectionRefusalCase{"NoRights", "20", 2, false,
-                                  "このデータを扱う権限がありません。\r"
-                                  "データ選択画面を開き、別のデータを選択しますか？\r"},
-                      SelectionRefusalCase{"OldDataVersion", "10", 4, false,
-                                  "このプログラムで処理できるデータバージョンに達していません。\r"
-                                  "データバージョン:8.0.0以降のデータを選択して下さい。\r\r"
-                                  "データ選択画面を開き、別のデータを選択しますか？\r"},
+                                           "このデータを扱う権限がありません。\r"
+                                           "データ選択画面を開き、別のデータを選択しますか？\r"},
+                      SelectionRefusalCase{
+                          "OldDataVersion", "10", 4, false,
+                          "このプログラムで処理できるデータバージョンに達していません。\r"
+                          "データバージョン:8.0.0以降のデータを選択して下さい。\r\r"
+                          "データ選択画面を開き、別のデータを選択しますか？\r"},
                       SelectionRefusalCase{"MissingFolder", "10", 9, true,
-                                  "データの接続に失敗しました。\r"
-                                  "データ選択画面を開き、別のデータを選択しますか？\r"}),
+                                           "データの接続に失敗しました。\r"
+                                           "データ選択画面を開き、別のデータを選択しますか？\r"}),
     test::ParamName());
 
 TEST_F(DataSelectionFlowTest, ALaterCancelReturnsToThePreviousSelection)

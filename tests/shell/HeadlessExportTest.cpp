@@ -4,19 +4,27 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <ostream>
+#include <streambuf>
 #include <string>
+#include <utility>
 
+#include "common/ApplicationState.h"
 #include "common/IniFile.h"
+#include "database/ConnectedDataInfo.h"
+#include "platform/Paths.h"
 #include "sample/SampleData.h"
+#include "shell/core/HeadlessExport.h"
 #include "support/DatabaseTestSupport.h"
+#include "support/FileText.h"
+#include "support/MessageRecorder.h"
 #include "support/ModuleTestSupport.h"
 #include "support/ParamName.h"
 #include "support/SampleTestSupport.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ShellTestSupport.h"
-#include "support/FileText.h"
 
 namespace rendo {
 namespace {
@@ -451,6 +459,76 @@ TEST_F(HeadlessExportTest, AFailedCloseDownAfterTheFileIsAWarning)
     EXPECT_TRUE(contains(result.err, "[警告]\nログイン情報の削除に失敗しました。")) << result.err;
     EXPECT_TRUE(contains(result.err, "[警告] 中間ファイルは作成されましたが")) << result.err;
     EXPECT_FALSE(contains(result.err, "[エラー]")) << result.err;
+}
+
+// Passes the text on and calls once before the first of it: the summary is
+// the run's last output before the file is built.
+class FirstOutputHook final : public std::streambuf {
+public:
+    explicit FirstOutputHook(std::function<void()> hook) : m_hook(std::move(hook)) {}
+    const std::string& text() const { return m_text; }
+
+protected:
+    int_type overflow(int_type character) override
+    {
+        if (m_hook) {
+            std::exchange(m_hook, nullptr)();
+        }
+        if (!traits_type::eq_int_type(character, traits_type::eof())) {
+            m_text += traits_type::to_char_type(character);
+        }
+        return traits_type::not_eof(character);
+    }
+
+private:
+    std::function<void()> m_hook;
+    std::string m_text;
+};
+
+// The run takes its data set and company from its session: process-wide
+// records pointed at another data set while it runs (as a framework dialog
+// could) change neither the file nor whose use the close records.
+TEST_F(HeadlessExportTest, TheRunKeepsItsDataSetWhenTheProcessRecordsMove)
+{
+    const ProgramRun reference = runAs("10", 1, "reference.xml");
+    ASSERT_EQ(reference.status, 0) << reference.err;
+
+    test::ScopedEnvironment environment;
+    for (const auto& [name, value] : s_site->environment()) {
+        environment.set(name, value);
+    }
+    const test::MessageRecorder messages;
+    FirstOutputHook output([this] {
+        ApplicationState().DataDir = layout().dataFolder(3);
+        ConnectedDataInfoRec elsewhere;
+        elsewhere.KISHU = *Date::fromYmd(2005, 1, 1);
+        elsewhere.KIMATU = *Date::fromYmd(2005, 12, 31);
+        elsewhere.FirstMonthNo = 5;
+        elsewhere.LastMonthNo = 7;
+        elsewhere.SDAI_HASUU1 = 2;
+        ConnectedDataInfo() = elsewhere;
+    });
+    std::ostream out(&output);
+    HeadlessExportOptions options;
+    options.operatorCode = "10";
+    options.password = "admin";
+    options.dataFolder = layout().dataFolder(1);
+    options.outputFile = (m_work / "moved.xml").string();
+    options.executablePath = platform::executablePath();
+    const HeadlessExit exit = runHeadlessExport(options, out);
+    ApplicationState() = TSystemDef{};
+    ConnectedDataInfo() = ConnectedDataInfoRec{};
+
+    ASSERT_EQ(exit, HeadlessExit::Written);
+    EXPECT_TRUE(contains(output.text(), "【連動元情報】")) << output.text();
+    EXPECT_TRUE(test::readFile(m_work / "moved.xml") == test::readFile(m_work / "reference.xml"))
+        << "the file differs from the one of a run left alone";
+    for (const int dataSet : {1, 3}) {
+        EXPECT_EQ(IniFile(layout().dataFolder(dataSet) + "/ndacc.ini")
+                      .readInteger("DATASTS", "STATUS", 0),
+                  1)
+            << dataSet;
+    }
 }
 
 struct StopCase {

@@ -27,13 +27,19 @@ void RegisterTest::SetUp()
     setenv("RENDO_REGISTRY_FILE", (folders.path() / "registry.ini").string().c_str(), 1);
 
     connectCompany();
-    ConnectedDataInfoRec& info = ConnectedDataInfo();
-    info = ConnectedDataInfoRec{};
-    info.KISHU = *Date::fromYmd(2019, 4, 1);
-    info.KIMATU = *Date::fromYmd(2020, 3, 31);
-    info.FirstMonthNo = 0;
-    info.LastMonthNo = 11;
-    info.SDAI_HASUU1 = 0;
+    company = ConnectedDataInfoRec{};
+    company.KISHU = *Date::fromYmd(2019, 4, 1);
+    company.KIMATU = *Date::fromYmd(2020, 3, 31);
+    company.FirstMonthNo = 0;
+    company.LastMonthNo = 11;
+    company.SDAI_HASUU1 = 0;
+    ConnectedDataInfoRec elsewhere;
+    elsewhere.KISHU = *Date::fromYmd(2009, 1, 1);
+    elsewhere.KIMATU = *Date::fromYmd(2009, 12, 31);
+    elsewhere.FirstMonthNo = 5;
+    elsewhere.LastMonthNo = 7;
+    elsewhere.SDAI_HASUU1 = 2;
+    ConnectedDataInfo() = elsewhere;
 }
 
 void RegisterTest::TearDown()
@@ -66,8 +72,9 @@ std::string RegisterTest::exportFile(const std::string& komonsaki)
     exporter.ProgramName = "ノルデン財務";
     exporter.ProgramVer = "8.1.0";
     exporter.KomonsakiName = komonsaki;
-    exporter.FiscalStart = ConnectedDataInfo().KISHU;
-    exporter.FiscalEnd = ConnectedDataInfo().KIMATU;
+    exporter.FiscalStart = company.KISHU;
+    exporter.FiscalEnd = company.KIMATU;
+    exporter.Schedule = scheduleContextOf(company);
     TXmlSaveDoc writer("1.0", "Shift_JIS", "");
     exporter.WriteHeaderNode(writer);
     exporter.WriteBasicNode(writer);
@@ -79,7 +86,7 @@ std::string RegisterTest::buildData(DataLoadResult& result)
 {
     TXmlSaveDoc writer("1.0", "Shift_JIS", "");
     writer.AddRootNode("REPORT", "");
-    THojinZeiGenka19DataMake builder;
+    THojinZeiGenka19DataMake builder(scheduleContextOf(company));
     result = builder.BuildData(writer);
     return writer.SaveToBytes();
 }

@@ -6,15 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "database/ConnectedDataInfo.h"
 #include "extraction/TZaimuDataLoad.h"
 #include "support/SettingsTestSupport.h"
 
 namespace rendo::test {
 
 // A connected company data set whose asset register a test fills, with the
-// fiscal year 2019-04-01 to 2020-03-31 (the whole year as the period) in the
-// connected data, and the exporter's settings file and registry in folders
-// of the test's own.
+// fiscal year 2019-04-01 to 2020-03-31 (the whole year as the period) in its
+// company information, which the builder is handed, and the exporter's
+// settings file and registry in folders of the test's own. The process-wide
+// record of the connected data set names another year: the builder must not
+// read it.
 class RegisterTest : public SettingsTest {
 public:
     // Column name → SQL literal ("NULL", "'text'", "12.5", "DATE '2019-06-01'").
@@ -35,6 +38,8 @@ protected:
     // A document with only REPORT, then the builder's DATA; the builder's
     // result in result.
     std::string buildData(DataLoadResult& result);
+
+    ConnectedDataInfoRec company;
 
 private:
     std::map<std::string, std::optional<std::string>> m_savedEnvironment;

@@ -7,8 +7,6 @@
 #include "common/StopRequest.h"
 #include "common/TextHelpers.h"
 #include "common/UserMessages.h"
-#include "database/CompanySettings.h"
-#include "database/ConnectedDataInfo.h"
 #include "database/TDataSentakuListCtl.h"
 #include "export/TComDataExport.h"
 #include "firebird/DatabaseError.h"
@@ -81,7 +79,7 @@ DataPageUpdate DataSelectionFlow::btnDataSentakuClick()
     DataPageUpdate update;
     if (ConnectSelectedData(3)) {
         update.list = DataPageUpdate::List::Replace;
-        update.lines = dataInfoLines(ConnectedDataInfo());
+        update.lines = dataInfoLines(m_session.companyInfo());
         try {
             LoadLinkSettings(m_session.module(), m_exporter.VariantCode);
         } catch (const fb::DatabaseError&) {
@@ -90,7 +88,7 @@ DataPageUpdate DataSelectionFlow::btnDataSentakuClick()
             showMessage(MessageKind::Error, error.what());
         }
     }
-    if (ApplicationState().DataDir.empty()) {
+    if (m_session.dataFolder().empty()) {
         update.list = DataPageUpdate::List::Clear;
         update.lines.clear();
     }
@@ -100,22 +98,21 @@ DataPageUpdate DataSelectionFlow::btnDataSentakuClick()
 bool DataSelectionFlow::ConnectSelectedData(std::int32_t processingType)
 {
     TSystemDef& state = ApplicationState();
-    // A data set still held is released while DataDir names it: the dialog
-    // overwrites DataDir, and the close would be recorded for the new choice.
+    // A data set still held is released before the dialog names another.
     if (m_session.dataConnected()) {
         m_session.releaseDataSet();
     }
     state.DataVersion.clear();
-    m_previousSelection = state.DataDir;
+    m_previousSelection = m_session.dataFolder();
     const std::string parameters =
         selectionParameters(processingType, m_exporter.DataKind, m_exporter.RequiredDataVerMajor);
     // Every round of the choice ends at a stop request, which also closes the
     // dialog: nothing more is chosen or connected, the close-down follows.
-    const auto stopped = [&state] {
+    const auto stopped = [this] {
         if (stopSignal() == 0) {
             return false;
         }
-        state.DataDir.clear();
+        m_session.chooseDataFolder("");
         return true;
     };
     bool firstAttempt = true;
@@ -124,18 +121,17 @@ bool DataSelectionFlow::ConnectSelectedData(std::int32_t processingType)
         if (stopped()) {
             break;
         }
-        if (!confirmed && !firstAttempt) {
-            state.DataDir = m_previousSelection;
-        }
-        if (TrimAll(state.DataDir).empty()) {
+        // The dialog answers in the process-wide record.
+        m_session.chooseDataFolder(confirmed || firstAttempt ? state.DataDir : m_previousSelection);
+        if (TrimAll(m_session.dataFolder()).empty()) {
             return confirmed;
         }
-        if (m_steps.convertSharePath && !m_steps.convertSharePath(state.DataDir)) {
+        if (m_steps.convertSharePath && !m_steps.convertSharePath(m_session.dataFolder())) {
             if (!chooseAgain(kSharePathChooseAgainQuestion)) {
-                state.DataDir.clear();
+                m_session.chooseDataFolder("");
                 return false;
             }
-            state.DataDir = m_previousSelection;
+            m_session.chooseDataFolder(m_previousSelection);
             continue;
         }
         if (runStep(m_steps.receiveSharedData) != 1) {
@@ -143,17 +139,17 @@ bool DataSelectionFlow::ConnectSelectedData(std::int32_t processingType)
             // that one cannot be fetched either, the choice ends instead of
             // opening the dialog again and again.
             if (!confirmed) {
-                state.DataDir.clear();
+                m_session.chooseDataFolder("");
                 return false;
             }
-            state.DataDir = m_previousSelection;
+            m_session.chooseDataFolder(m_previousSelection);
             continue;
         }
         switch (connectChosen()) {
             case Attempt::Connected:
                 return confirmed;
             case Attempt::GiveUp:
-                state.DataDir.clear();
+                m_session.chooseDataFolder("");
                 return false;
             case Attempt::ChooseAgain:
                 runStep(m_steps.sendSharedData);
@@ -166,18 +162,10 @@ bool DataSelectionFlow::ConnectSelectedData(std::int32_t processingType)
 
 DataSelectionFlow::Attempt DataSelectionFlow::connectChosen()
 {
-    TSystemDef& state = ApplicationState();
     runStep(m_steps.connectionStarts);
     DataConnection outcome = DataConnection::Failed;
     try {
-        outcome = m_session.connectDataSet(state.DataDir, m_exporter.MinProgramVer);
-        // The company's facts are part of a usable connection: without them
-        // neither the list nor the export could be made.
-        if (outcome == DataConnection::Connected &&
-            !fnGetAccInfo(m_session.module(), ConnectedDataInfo())) {
-            m_session.releaseDataSet();
-            outcome = DataConnection::Failed;
-        }
+        outcome = m_session.connectDataSet(m_session.dataFolder(), m_exporter.MinProgramVer);
     } catch (...) {
         runStep(m_steps.connectionEnds);
         throw;
@@ -189,6 +177,7 @@ DataSelectionFlow::Attempt DataSelectionFlow::connectChosen()
         case DataConnection::Connected:
             return Attempt::Connected;
         case DataConnection::Failed:
+        case DataConnection::InfoUnreadable:
         // Taken up by another program since the selection looked at it.
         case DataConnection::InUse:
             question = kConnectFailedQuestion;

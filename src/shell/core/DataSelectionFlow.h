@@ -76,7 +76,7 @@ public:
     // selection again but answers false.
     bool ConnectSelectedData(std::int32_t processingType);
 
-    // DataDir when the last choice began.
+    // The session's chosen data set when the last choice began.
     const std::string& previousSelection() const { return m_previousSelection; }
 
 private:

@@ -9,7 +9,6 @@
 #include "common/StopRequest.h"
 #include "common/UserMessages.h"
 #include "database/CompanySettings.h"
-#include "database/ConnectedDataInfo.h"
 #include "database/DataUse.h"
 #include "database/DatabaseNames.h"
 #include "database/TDM.h"
@@ -165,6 +164,9 @@ bool connectData(Session& session, const TComDataExport& exporter, const std::st
         case DataConnection::Failed:
             showError("データの接続に失敗しました。");
             return false;
+        case DataConnection::InfoUnreadable:
+            // Reported by the reader.
+            return false;
         case DataConnection::NoRights:
             showError("このデータを扱う権限がありません。");
             return false;
@@ -206,7 +208,6 @@ HeadlessExit exitOf(ExportResult result)
 HeadlessExit exportLoggedOn(Session& session, THojinZeiGenkaDataExport& exporter,
                             const HeadlessExportOptions& options, std::ostream& out)
 {
-    TDM& module = session.module();
     const std::string documentsFolder = platform::GetDocumentsFolder();
     stopPoint();
     if (!session.loadOperatorSettings()) {
@@ -216,13 +217,9 @@ HeadlessExit exportLoggedOn(Session& session, THojinZeiGenkaDataExport& exporter
         return HeadlessExit::Failed;
     }
     stopPoint();
-    ConnectedDataInfoRec& info = ConnectedDataInfo();
-    if (!fnGetAccInfo(module, info)) {
-        return HeadlessExit::Failed;
-    }
-    const TSystemDef& state = ApplicationState();
-    handOverSelection(exporter, info, state.DataDir);
-    for (const std::string& line : BuildSummary(exporter, info, false, documentsFolder)) {
+    handOverSelection(exporter, session.companyInfo(), session.dataFolder());
+    for (const std::string& line :
+         BuildSummary(exporter, session.companyInfo(), false, documentsFolder)) {
         out << line << '\n';
     }
     out.flush();

@@ -2,6 +2,8 @@
 
 #include "database/ConnectedDataInfo.h"
 #include "export/TComDataExport.h"
+#include "extraction/THojinZeiGenka19DataMake.h"
+#include "extraction/THojinZeiGenkaDataExport.h"
 
 namespace rendo {
 namespace {
@@ -42,6 +44,13 @@ void handOverSelection(TComDataExport& exporter, const ConnectedDataInfoRec& inf
     exporter.DataType = info.DATATYPE;
     exporter.CodeType = info.CODETYPE;
     exporter.IncomeKind = incomeKindOf(info.DATATYPE, info.CODETYPE);
+}
+
+void handOverSelection(THojinZeiGenkaDataExport& exporter, const ConnectedDataInfoRec& info,
+                       const std::string& dataDir)
+{
+    handOverSelection(static_cast<TComDataExport&>(exporter), info, dataDir);
+    exporter.Schedule = scheduleContextOf(info);
 }
 
 }  // namespace rendo

@@ -29,7 +29,6 @@
 #include "common/gui/GuiThreadMessages.h"
 #include "common/gui/TxAnimeProgressDialog.h"
 #include "common/gui/WindowHelpers.h"
-#include "database/ConnectedDataInfo.h"
 #include "database/TDM.h"
 #include "database/TDataSentakuListCtl.h"
 #include "extraction/THojinZeiGenkaDataExport.h"
@@ -336,7 +335,7 @@ void TForm1::logOnStep()
 
 bool TForm1::dataSelected() const
 {
-    return !ApplicationState().DataDir.empty() && m_session && m_session->dataConnected() &&
+    return m_session && !m_session->dataFolder().empty() && m_session->dataConnected() &&
            m_listDataInfo->topLevelItemCount() > 0;
 }
 
@@ -359,7 +358,7 @@ bool TForm1::nextClicking()
         return false;
     }
     if (check.handOver) {
-        handOverSelection(*m_exporter, ConnectedDataInfo(), ApplicationState().DataDir);
+        handOverSelection(*m_exporter, m_session->companyInfo(), m_session->dataFolder());
     }
     if (check.buildSummary) {
         buildSummary();
@@ -373,7 +372,7 @@ void TForm1::buildSummary()
         m_exporter->ExportFile = m_edit4a->text().toStdString();
     }
     const std::vector<std::string> lines =
-        BuildSummary(*m_exporter, ConnectedDataInfo(), m_caller.callerMode, m_documentsFolder);
+        BuildSummary(*m_exporter, m_session->companyInfo(), m_caller.callerMode, m_documentsFolder);
     m_memo5b->setPlainText(joined(lines));
 }
 
