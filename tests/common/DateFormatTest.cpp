@@ -5,8 +5,8 @@
 #include "common/ApplicationState.h"
 #include "common/DateFormat.h"
 #include "common/EraCalendar.h"
-#include "support/ParamName.h"
 #include "support/Dates.h"
+#include "support/ParamName.h"
 
 namespace rendo {
 namespace {

@@ -3,8 +3,8 @@
 #include <ostream>
 
 #include "common/EraCalendar.h"
-#include "support/ParamName.h"
 #include "support/Dates.h"
+#include "support/ParamName.h"
 
 namespace rendo {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "common/EraCalendar.h"
 #include "common/EraDateEntry.h"
-#include "support/ParamName.h"
 #include "support/Dates.h"
+#include "support/ParamName.h"
 
 namespace rendo {
 namespace {

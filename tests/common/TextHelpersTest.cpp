@@ -4,8 +4,8 @@
 
 #include "common/Cp932.h"
 #include "common/TextHelpers.h"
-#include "support/ParamName.h"
 #include "support/Dates.h"
+#include "support/ParamName.h"
 
 namespace rendo {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "database/CompanySettings.h"
 #include "database/ConnectedDataInfo.h"
-#include "support/ParamName.h"
 #include "support/Dates.h"
+#include "support/ParamName.h"
 
 namespace rendo {
 namespace {

@@ -13,12 +13,12 @@
 #include "export/TComDataExport.h"
 #include "export/XmlSaveDoc.h"
 #include "platform/Paths.h"
+#include "support/Dates.h"
 #include "support/FileText.h"
 #include "support/MessageRecorder.h"
 #include "support/ParamName.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryFolder.h"
-#include "support/Dates.h"
 
 namespace rendo {
 namespace {

@@ -10,8 +10,8 @@
 
 #include "export/EDataExportError.h"
 #include "extraction/ScheduleRows.h"
-#include "support/ParamName.h"
 #include "support/Dates.h"
+#include "support/ParamName.h"
 
 namespace rendo {
 namespace {

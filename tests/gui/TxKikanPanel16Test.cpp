@@ -16,9 +16,9 @@
 
 #include "shell/core/KikanPeriodRules.h"
 #include "shell/gui/TxKikanPanel16.h"
+#include "support/Dates.h"
 #include "support/MessageRecorder.h"
 #include "support/ParamName.h"
-#include "support/Dates.h"
 
 namespace rendo::gui {
 namespace {

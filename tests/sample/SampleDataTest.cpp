@@ -9,8 +9,8 @@
 #include "common/Cp932.h"
 #include "common/TextHelpers.h"
 #include "sample/SampleData.h"
-#include "support/SampleTestSupport.h"
 #include "support/Dates.h"
+#include "support/SampleTestSupport.h"
 
 namespace rendo::sample {
 namespace {

@@ -44,10 +44,10 @@ protected:
     static long long stored(const std::string& column, std::int32_t listType)
     {
         freeDM();
-        return test::queryNumber(
-            s_site->layout().systemDatabase,
-            "SELECT " + column + " FROM KENSAKUJYOKEN WHERE OPCODE = " + std::to_string(kSearchAdmin) +
-                " AND LISTTYPE = " + std::to_string(listType));
+        return test::queryNumber(s_site->layout().systemDatabase,
+                                 "SELECT " + column + " FROM KENSAKUJYOKEN WHERE OPCODE = " +
+                                     std::to_string(kSearchAdmin) +
+                                     " AND LISTTYPE = " + std::to_string(listType));
     }
     static TDataKensakuRec keyOf(std::int32_t listType)
     {

@@ -11,8 +11,8 @@
 #include "common/IniFile.h"
 #include "sample/SampleLayout.h"
 #include "support/DatabaseTestSupport.h"
-#include "support/ShellTestSupport.h"
 #include "support/FileText.h"
+#include "support/ShellTestSupport.h"
 
 namespace rendo {
 namespace {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "shell/core/KikanPanelModel.h"
-#include "support/ParamName.h"
 #include "support/Dates.h"
+#include "support/ParamName.h"
 
 namespace rendo {
 namespace {

@@ -19,10 +19,10 @@
 #include "firebird/TransactionScope.h"
 #include "support/ClientSampleSite.h"
 #include "support/DatabaseTestSupport.h"
+#include "support/FileText.h"
 #include "support/ParamName.h"
 #include "support/ShellTestSupport.h"
 #include "support/TemporaryFolder.h"
-#include "support/FileText.h"
 
 namespace rendo {
 namespace {

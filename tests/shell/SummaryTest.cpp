@@ -18,11 +18,11 @@
 #include "shell/core/SelectionHandOver.h"
 #include "shell/core/Summary.h"
 #include "support/DatabaseTestSupport.h"
+#include "support/Dates.h"
 #include "support/ModuleTestSupport.h"
 #include "support/ParamName.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ShellTestSupport.h"
-#include "support/Dates.h"
 
 namespace rendo {
 namespace {
