@@ -114,6 +114,25 @@ bool areaNumber(const std::string& path, std::int32_t& number)
     return true;
 }
 
+// The sub-folders of a folder (joined to it) that really lie inside the
+// shared folder: a symbolic link out of it is no area, since the data copied
+// to and from an area must stay on the shared server.
+std::vector<std::string> foldersWithin(const std::string& folder, const std::string& share)
+{
+    std::vector<std::string> names;
+    platform::ListSubfolders(folder, 1, names);
+    const std::string place = platform::IncludeTrailingDelimiter(platform::realPath(share));
+    std::vector<std::string> within;
+    for (const std::string& name : names) {
+        std::string path = platform::joinPath(folder, name);
+        const std::string real = platform::realPath(path);
+        if (real.size() > place.size() && real.compare(0, place.size(), place) == 0) {
+            within.push_back(std::move(path));
+        }
+    }
+    return within;
+}
+
 }  // namespace
 
 void TDataSentakuListCtl::attachChildren()
@@ -234,17 +253,15 @@ void TDataSentakuListCtl::rebuildFromFolders(const std::string& sharePath)
         record.PeriodText = "～";
         record.NETDRIVE = 1;
     };
-    std::vector<std::string> areas;
-    platform::ListSubfolders(sharePath, 1, areas);
+    const std::vector<std::string> areas = foldersWithin(sharePath, sharePath);
     records.reserve(areas.size());
     for (const std::string& area : areas) {
         TDataSentakuRec parent;
-        areaRecord(parent, platform::joinPath(sharePath, area));
-        std::vector<std::string> members;
-        platform::ListSubfolders(parent.PASNAME, 1, members);
+        areaRecord(parent, area);
+        const std::vector<std::string> members = foldersWithin(parent.PASNAME, sharePath);
         for (std::size_t i = 0; i < members.size(); ++i) {
             TDataSentakuRec member;
-            areaRecord(member, platform::joinPath(parent.PASNAME, members[i]));
+            areaRecord(member, members[i]);
             TDataListRec child = member;
             child.ROWNO = static_cast<std::int32_t>(i + 1);
             child.GASSAN = kChildGassan;

@@ -192,6 +192,13 @@ TEST_F(DataSentakuListCtlSharedTest, RebuildingEmptiesTheDriveAndReadsTheFolders
     }
     folders.write("共有/notes.txt", "not an area");
     folders.write("共有/sv0001/ndacc.fdb", "not a folder");
+    // Links that lead out of the shared folder name no area; one that stays
+    // inside it does.
+    std::filesystem::create_directories(folders.path() / "elsewhere/member");
+    std::filesystem::create_directory_symlink(folders.path() / "elsewhere", share / "sv0003");
+    std::filesystem::create_directory_symlink(folders.path() / "elsewhere/member",
+                                              share / "sv0002/c");
+    std::filesystem::create_directory_symlink("../sv0002/a", share / "sv0001/inside");
 
     TDataSentakuListCtl store = sharedStore(DM());
     store.ServerExecute(1, "X", share.string(), false, 0);
@@ -201,7 +208,8 @@ TEST_F(DataSentakuListCtlSharedTest, RebuildingEmptiesTheDriveAndReadsTheFolders
     const std::string root = share.string();
     ASSERT_EQ(paths(store.records), (std::vector<std::string>{root + "/sv0001", root + "/sv0002"}));
     EXPECT_EQ(paths(store.children),
-              (std::vector<std::string>{root + "/sv0002/a", root + "/sv0002/b"}));
+              (std::vector<std::string>{root + "/sv0001/inside", root + "/sv0002/a",
+                                        root + "/sv0002/b"}));
     for (const TDataSentakuRec& record : store.records) {
         EXPECT_EQ(record.ENTTEXT, "空き領域");
         EXPECT_EQ(record.NENDO, 0);
@@ -209,12 +217,12 @@ TEST_F(DataSentakuListCtlSharedTest, RebuildingEmptiesTheDriveAndReadsTheFolders
         EXPECT_EQ(record.NETDRIVE, 1);
         EXPECT_EQ(record.GROUPID, 10000);
     }
-    EXPECT_EQ(store.records[0].ChildCount, 0);
+    EXPECT_EQ(store.records[0].ChildCount, 1);
     const TDataSentakuRec& parent = store.records[1];
     ASSERT_EQ(parent.ChildCount, 2);
     ASSERT_EQ(parent.Children.size(), 2U);
     for (std::size_t i = 0; i < 2; ++i) {
-        EXPECT_EQ(parent.Children[i].PASNAME, store.children[i].PASNAME);
+        EXPECT_EQ(parent.Children[i].PASNAME, store.children[i + 1].PASNAME);
         EXPECT_EQ(parent.Children[i].ROWNO, static_cast<std::int32_t>(i + 1));
         EXPECT_EQ(parent.Children[i].GASSAN, 10);
         EXPECT_EQ(parent.Children[i].ENTTEXT, "空き領域");
