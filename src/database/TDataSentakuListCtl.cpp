@@ -1056,6 +1056,9 @@ std::int32_t TDataSentakuListCtl::maxRec(std::int32_t place)
 
 std::int32_t TDataSentakuListCtl::GetDataFolderName(std::int32_t increment)
 {
+    if (SharedServerMode) {
+        return 0;
+    }
     try {
         fb::TransactionScope scope(transaction());
         const std::int32_t result = maxRec(m_dataPlace) + increment;
@@ -1070,6 +1073,9 @@ std::int32_t TDataSentakuListCtl::GetDataFolderName(std::int32_t increment)
 
 bool TDataSentakuListCtl::IsDataPathToroku(const std::string& path)
 {
+    if (SharedServerMode) {
+        return false;
+    }
     try {
         fb::TransactionScope scope(transaction());
         std::string sql = "SELECT COUNT(REC) AS RECCNT FROM " + m_listTable +
@@ -1095,6 +1101,9 @@ bool TDataSentakuListCtl::IsDataPathToroku(const std::string& path)
 
 std::int32_t TDataSentakuListCtl::GetRecByPasName(const std::string& path)
 {
+    if (SharedServerMode) {
+        return 0;
+    }
     try {
         fb::TransactionScope scope(transaction());
         std::string sql =
