@@ -351,17 +351,26 @@ TEST_F(DataSentakuListCtlSharedTest, FailuresAreReported)
          "共有(子)データリストの削除に失敗しました。",
          "TDataSentakuListCtl.DeleteServerDataListChildRecord"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        messages.clear();
-        TDataSentakuListCtl store = sharedStore(DM());
-        store.DriveLetter = "X";
-        c.run(store);
-        EXPECT_TRUE(store.records.empty());
-        EXPECT_FALSE(DM().IBTransactionDEF().isActive());
-        ASSERT_EQ(messages.shown().size(), 1U);
-        EXPECT_EQ(messages.shown()[0].text.rfind(c.message, 0), 0U);
-        EXPECT_NE(readBytes(logFile(".log")).find(c.location), std::string::npos);
+    // A transaction the caller started stays the caller's.
+    for (const bool callerStarted : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (callerStarted ? ", caller's transaction" : ""));
+            messages.clear();
+            if (callerStarted) {
+                DM().IBTransactionDEF().start();
+            }
+            TDataSentakuListCtl store = sharedStore(DM());
+            store.DriveLetter = "X";
+            c.run(store);
+            EXPECT_TRUE(store.records.empty());
+            EXPECT_EQ(DM().IBTransactionDEF().isActive(), callerStarted);
+            ASSERT_EQ(messages.shown().size(), 1U);
+            EXPECT_EQ(messages.shown()[0].text.rfind(c.message, 0), 0U);
+            EXPECT_NE(readBytes(logFile(".log")).find(c.location), std::string::npos);
+            if (callerStarted) {
+                DM().IBTransactionDEF().rollback();
+            }
+        }
     }
     // The rebuild's first deletion was rolled back with the second.
     EXPECT_EQ(systemValue("SELECT COUNT(*) FROM SERVERDATALIST"), "1");
