@@ -2,6 +2,7 @@
 // CHILD_SERVERDATALIST, one list per drive letter.
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -218,6 +219,12 @@ void TDataSentakuListCtl::ServerExecute(std::int32_t listKind, std::string_view 
                 children.push_back(std::move(child));
             }
         } else if (listKind == 1) {
+            // An unreachable shared folder (a mount gone) would empty the
+            // list with nothing to make it again.
+            std::error_code error;
+            if (!std::filesystem::is_directory(sharePath, error)) {
+                throw fb::DatabaseError("共有サーバーのフォルダが見つかりません。");
+            }
             for (const char* table : {"SERVERDATALIST", "CHILD_SERVERDATALIST"}) {
                 fb::Statement remove(
                     transaction(), std::string("DELETE FROM ") + table +

@@ -231,6 +231,27 @@ TEST_F(DataSentakuListCtlSharedTest, RebuildingEmptiesTheDriveAndReadsTheFolders
     EXPECT_TRUE(messages.shown().empty());
 }
 
+// A shared folder that cannot be reached (the mount gone) leaves the stored
+// list as it was.
+TEST_F(DataSentakuListCtlSharedTest, RebuildingFromAMissingFolderKeepsTheList)
+{
+    insert({.REC = 1, .PASNAME = "/s/sv0001", .ENTTEXT = "A"});
+    insertChild(1, 1, "/s/sv0001/a");
+    folders.write("not-a-folder", "");
+    for (const std::string& missing : {folders / "gone", folders / "not-a-folder"}) {
+        SCOPED_TRACE(missing);
+        messages.clear();
+        TDataSentakuListCtl store = sharedStore(DM());
+        store.ServerExecute(1, "X", missing, false, 0);
+        EXPECT_TRUE(store.records.empty());
+        ASSERT_EQ(messages.shown().size(), 1U);
+        EXPECT_EQ(messages.shown()[0].text.rfind("共有データリストの取得に失敗しました。", 0), 0U);
+        EXPECT_EQ(systemValue("SELECT COUNT(*) FROM SERVERDATALIST"), "1");
+        EXPECT_EQ(systemValue("SELECT COUNT(*) FROM CHILD_SERVERDATALIST"), "1");
+    }
+    EXPECT_FALSE(DM().IBTransactionDEF().isActive());
+}
+
 // A path the drive does not list yet is inserted after the highest number of
 // the table; a known one is rewritten. Either way the lock reaches the local
 // list's row of that path.
@@ -340,7 +361,10 @@ TEST_F(DataSentakuListCtlSharedTest, FailuresAreReported)
     const Case cases[] = {
         {"reading", [](TDataSentakuListCtl& s) { s.ServerExecute(0, "X", "/s", false, 2); },
          "共有データリストの取得に失敗しました。", "TDataSentakuListCtl.ServerExecute"},
-        {"rebuilding", [](TDataSentakuListCtl& s) { s.ServerExecute(1, "X", "/s", false, 2); },
+        {"rebuilding",
+         [&](TDataSentakuListCtl& s) {
+             s.ServerExecute(1, "X", folders.path().string(), false, 2);
+         },
          "共有データリストの取得に失敗しました。", "TDataSentakuListCtl.ServerExecute"},
         {"a child",
          [&](TDataSentakuListCtl& s) { EXPECT_FALSE(s.UpdateServerDataListChildRecord(row)); },
