@@ -8,6 +8,7 @@
 #include "common/EraCalendar.h"
 #include "common/StringUtils.h"
 #include "common/TextHelpers.h"
+#include "database/DataListRows.h"
 #include "database/ErrorReporter.h"
 #include "database/TDM.h"
 #include "database/TDataInfomation.h"
@@ -41,11 +42,6 @@ constexpr const char* kSetList =
     "YOBI1=:YOBI1,YOBI2=:YOBI2,YOBI3=:YOBI3\n";
 
 constexpr std::int32_t kChildGassan = 10;
-
-std::string where(const char* operation)
-{
-    return std::string("TDataSentakuListCtl.") + operation;
-}
 
 std::string folderNumber(std::int32_t rec)
 {
@@ -182,25 +178,43 @@ bool splitsNamedFromUnnamed(std::int32_t sortKey)
     return sortKey >= 2 && sortKey <= 7;
 }
 
+}  // namespace
+
+namespace datalistrows {
+
+namespace {
+
+// The shared lists have no NETDRIVE and KYOYULOCK, the parents no ROWNO.
+std::int32_t optionalInt(const fb::Cursor& cursor, std::string_view name)
+{
+    const auto column = cursor.find(name);
+    return column ? cursor.getInt32(*column).value_or(0) : 0;
+}
+
+}  // namespace
+
+std::string where(const char* operation)
+{
+    return std::string("TDataSentakuListCtl.") + operation;
+}
+
 // One row of a list table or of CHILD_DATALIST, as stored.
 TDataListRec readRow(const fb::Cursor& cursor)
 {
     TDataListRec row;
     row.REC = cursor.getInt32("REC").value_or(0);
-    if (const auto column = cursor.find("ROWNO")) {
-        row.ROWNO = cursor.getInt32(*column).value_or(0);
-    }
+    row.ROWNO = optionalInt(cursor, "ROWNO");
     row.ENTTEXT = cursor.getString("ENTTEXT").value_or("");
     row.SHOUGOU = cursor.getString("SHOUGOU").value_or("");
     row.PASNAME = cursor.getString("PASNAME").value_or("");
-    row.NETDRIVE = cursor.getInt32("NETDRIVE").value_or(0);
+    row.NETDRIVE = optionalInt(cursor, "NETDRIVE");
     row.DATATYPE = cursor.getInt32("DATATYPE").value_or(0);
     row.CODETYPE = cursor.getInt32("CODETYPE").value_or(0);
     row.NENDO = cursor.getInt32("NENDO").value_or(0);
     row.KISHU = cursor.getDate("KISHU").value_or(Date());
     row.KIMATU = cursor.getDate("KIMATU").value_or(Date());
     row.DATALOCK = cursor.getInt32("DATALOCK").value_or(0);
-    row.KYOYULOCK = cursor.getInt32("KYOYULOCK").value_or(0);
+    row.KYOYULOCK = optionalInt(cursor, "KYOYULOCK");
     row.TANTOU = cursor.getInt32("TANTOU").value_or(0);
     row.VER_MAJOR = cursor.getInt32("VER_MAJOR").value_or(0);
     row.VER_MINOR1 = cursor.getInt32("VER_MINOR1").value_or(0);
@@ -222,14 +236,18 @@ void bindCommon(fb::Statement& statement, const TDataListRec& record)
     statement.setString("PASNAME", record.PASNAME);
     statement.setString("ENTTEXT", record.ENTTEXT);
     statement.setString("SHOUGOU", record.SHOUGOU);
-    statement.setInt32("NETDRIVE", record.NETDRIVE);
+    if (statement.hasParameter("NETDRIVE")) {
+        statement.setInt32("NETDRIVE", record.NETDRIVE);
+    }
     statement.setInt32("DATATYPE", record.DATATYPE);
     statement.setInt32("CODETYPE", record.CODETYPE);
     statement.setInt32("NENDO", record.NENDO);
     statement.setDate("KISHU", record.KISHU);
     statement.setDate("KIMATU", record.KIMATU);
     statement.setInt32("DATALOCK", record.DATALOCK);
-    statement.setInt32("KYOYULOCK", record.KYOYULOCK);
+    if (statement.hasParameter("KYOYULOCK")) {
+        statement.setInt32("KYOYULOCK", record.KYOYULOCK);
+    }
     statement.setInt32("TANTOU", record.TANTOU);
     statement.setInt32("VER_MAJOR", record.VER_MAJOR);
     statement.setInt32("VER_MINOR1", record.VER_MINOR1);
@@ -257,7 +275,12 @@ std::int32_t firstInt(fb::Statement& statement, const char* column)
     return value;
 }
 
-}  // namespace
+}  // namespace datalistrows
+
+using datalistrows::bindCommon;
+using datalistrows::firstInt;
+using datalistrows::readRow;
+using datalistrows::where;
 
 TDataSentakuListCtl::TDataSentakuListCtl(TDM& module) : m_module(module)
 {
@@ -436,15 +459,7 @@ void TDataSentakuListCtl::Execute(std::int32_t excludeShared, std::int32_t sortK
         ReportDbError(error, where("Execute"), kListFailure, false);
         return;
     }
-    for (const TDataListRec& child : children) {
-        for (TDataSentakuRec& parent : records) {
-            if (parent.REC == child.REC) {
-                parent.Children.push_back(child);
-                parent.ChildCount = static_cast<std::int32_t>(parent.Children.size());
-                break;
-            }
-        }
-    }
+    attachChildren();
 }
 
 void TDataSentakuListCtl::InitRecord(TDataSentakuRec& record, const std::string& folder) const
@@ -1041,6 +1056,9 @@ std::int32_t TDataSentakuListCtl::maxRec(std::int32_t place)
 
 std::int32_t TDataSentakuListCtl::GetDataFolderName(std::int32_t increment)
 {
+    if (SharedServerMode) {
+        return 0;
+    }
     try {
         fb::TransactionScope scope(transaction());
         const std::int32_t result = maxRec(m_dataPlace) + increment;
@@ -1055,6 +1073,9 @@ std::int32_t TDataSentakuListCtl::GetDataFolderName(std::int32_t increment)
 
 bool TDataSentakuListCtl::IsDataPathToroku(const std::string& path)
 {
+    if (SharedServerMode) {
+        return false;
+    }
     try {
         fb::TransactionScope scope(transaction());
         std::string sql = "SELECT COUNT(REC) AS RECCNT FROM " + m_listTable +
@@ -1080,6 +1101,9 @@ bool TDataSentakuListCtl::IsDataPathToroku(const std::string& path)
 
 std::int32_t TDataSentakuListCtl::GetRecByPasName(const std::string& path)
 {
+    if (SharedServerMode) {
+        return 0;
+    }
     try {
         fb::TransactionScope scope(transaction());
         std::string sql =

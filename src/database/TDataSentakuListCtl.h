@@ -109,6 +109,25 @@ public:
     static void RemoveChild(TDataSentakuRec& record, std::size_t index);
     static std::string GetStatusText(std::int32_t status);
 
+    // The shared server's lists, keyed on a drive letter (one character)
+    // whose folder is sharePath. listKind 0 reads the stored list into
+    // records and children; listKind 1 empties it and makes unwritten
+    // records of the folders under sharePath and their sub-folders. Only in
+    // SharedServerMode; it sets DriveLetter.
+    void ServerExecute(std::int32_t listKind, std::string_view driveLetter,
+                       const std::string& sharePath, bool descending, std::int32_t sortKey);
+    // Inserted when the drive has no row of its path (the record gets the
+    // new REC), else rewritten by REC; the lock goes to the local list too.
+    bool UpdateServerDataListRecord(TDataListRec& record);
+    bool UpdateServerDataListChildRecord(const TDataListRec& child);
+    // Every child of the record's REC.
+    bool DeleteServerDataListChildRecord(const TDataListRec& record);
+    // "sv0001", "sv0002", ...: the highest area of the drive plus increment.
+    std::string NextSharedFolderName(std::string_view driveLetter, const std::string& sharePath,
+                                     std::int32_t increment);
+    // The drive the shared-list writes go to.
+    std::string DriveLetter;
+
     // The folder layout rule: where the files of a row really are.
     std::string localPathOf(const TDataListRec& record) const;
 
@@ -124,6 +143,11 @@ private:
     void renumber();
     void deleteChildren(const TDataListRec& record);
     std::int32_t maxRec(std::int32_t place);
+    // Each of children under the record of its REC, in the order read.
+    void attachChildren();
+    void rebuildFromFolders(const std::string& sharePath);
+    // True when the drive's shared list (or its children) has the path.
+    bool hasSharedPath(const char* table, std::int32_t group, const std::string& path);
 
     TDM& m_module;
     std::string m_listTable = "DATALIST";

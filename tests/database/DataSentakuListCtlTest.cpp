@@ -688,6 +688,14 @@ TEST_F(DataSentakuListCtlTest, SharedServerModeLeavesTheListAlone)
     EXPECT_TRUE(store.UpdateDataListRecord(record, 0, true));
     EXPECT_TRUE(store.DeleteDataListRecord(record, true));
     EXPECT_EQ(column("SELECT ENTTEXT FROM DATALIST"), "A");
+    // Nor is the local list asked about its rows and numbers.
+    EXPECT_FALSE(store.IsDataPathToroku("/d/1"));
+    EXPECT_EQ(store.GetRecByPasName("/d/1"), 0);
+    EXPECT_EQ(store.GetDataFolderName(1), 0);
+    store.SharedServerMode = false;
+    EXPECT_TRUE(store.IsDataPathToroku("/d/1"));
+    EXPECT_EQ(store.GetRecByPasName("/d/1"), 1);
+    EXPECT_EQ(store.GetDataFolderName(1), 2);
 }
 
 // A statement that fails is reported with the operation's message and
