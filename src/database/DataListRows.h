@@ -15,6 +15,9 @@ class Cursor;
 // write.
 namespace datalistrows {
 
+// GASSAN of a child row (the parents have 0, 1 or 2).
+inline constexpr std::uint8_t kChildGassan = 10;
+
 // "TDataSentakuListCtl." + operation, the location a failure is logged with.
 std::string where(const char* operation);
 // One row as stored; the columns a table lacks stay 0.

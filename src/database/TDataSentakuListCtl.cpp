@@ -41,8 +41,6 @@ constexpr const char* kSetList =
     "UPDATE_LOCK=:UPDATE_LOCK,GASSAN=:GASSAN,DATACODE=:DATACODE,DATA_STATUS=:DATA_STATUS,"
     "YOBI1=:YOBI1,YOBI2=:YOBI2,YOBI3=:YOBI3\n";
 
-constexpr std::int32_t kChildGassan = 10;
-
 std::string folderNumber(std::int32_t rec)
 {
     char text[16];
@@ -279,6 +277,7 @@ std::int32_t firstInt(fb::Statement& statement, const char* column)
 
 using datalistrows::bindCommon;
 using datalistrows::firstInt;
+using datalistrows::kChildGassan;
 using datalistrows::readRow;
 using datalistrows::where;
 

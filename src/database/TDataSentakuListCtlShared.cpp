@@ -24,12 +24,12 @@ namespace {
 
 using datalistrows::bindCommon;
 using datalistrows::firstInt;
+using datalistrows::kChildGassan;
 using datalistrows::readRow;
 using datalistrows::where;
 
 constexpr const char* kFreeArea = "空き領域";
 constexpr const char* kNewArea = "新しい領域";
-constexpr std::uint8_t kChildGassan = 10;
 
 constexpr const char* kSharedParentColumns =
     "REC,ENTTEXT,SHOUGOU,PASNAME,DATATYPE,CODETYPE,NENDO,KISHU,KIMATU,DATALOCK,TANTOU,"
