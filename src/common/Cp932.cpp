@@ -74,19 +74,6 @@ Converter& decoder()
     return converter;
 }
 
-std::size_t utf8SequenceLength(unsigned char c)
-{
-    if (c < 0x80)
-        return 1;
-    if ((c & 0xE0) == 0xC0)
-        return 2;
-    if ((c & 0xF0) == 0xE0)
-        return 3;
-    if ((c & 0xF8) == 0xF0)
-        return 4;
-    return 1;
-}
-
 // The bytes of the character at pos that did not convert: its continuation
 // bytes at most, so that a broken sequence never swallows the text after it.
 std::size_t badCharacterLength(std::string_view in, std::size_t pos)

@@ -52,6 +52,22 @@ constexpr bool isTrailByte(unsigned char c) noexcept
     return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC);
 }
 
+// The bytes of the UTF-8 character that lead starts: 1 for ASCII and for a
+// byte that starts none.
+constexpr std::size_t utf8SequenceLength(unsigned char lead) noexcept
+{
+    if ((lead & 0xE0) == 0xC0) {
+        return 2;
+    }
+    if ((lead & 0xF0) == 0xE0) {
+        return 3;
+    }
+    if ((lead & 0xF8) == 0xF0) {
+        return 4;
+    }
+    return 1;
+}
+
 // Length of the text in CP932 bytes (lenient: an unconvertible character
 // counts as one byte, like its "?" replacement).
 std::size_t byteLength(std::string_view utf8);

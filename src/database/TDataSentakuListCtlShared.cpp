@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/ApplicationState.h"
+#include "common/Cp932.h"
 #include "database/DataListRows.h"
 #include "database/ErrorReporter.h"
 #include "database/TDM.h"
@@ -61,16 +62,8 @@ std::string firstCharacter(std::string_view text)
     if (text.empty()) {
         return {};
     }
-    const auto lead = static_cast<unsigned char>(text[0]);
-    std::size_t length = 1;
-    if (lead >= 0xF0) {
-        length = 4;
-    } else if (lead >= 0xE0) {
-        length = 3;
-    } else if (lead >= 0xC0) {
-        length = 2;
-    }
-    return std::string(text.substr(0, length));
+    return std::string(
+        text.substr(0, cp932::utf8SequenceLength(static_cast<unsigned char>(text[0]))));
 }
 
 std::string sharedNamedOrder(std::int32_t sortKey, bool descending)
