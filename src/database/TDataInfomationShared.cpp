@@ -17,6 +17,7 @@
 #include "database/TDataInfomation.h"
 #include "platform/ClaimFile.h"
 #include "platform/FileUtils.h"
+#include "platform/NetworkDrives.h"
 #include "platform/Paths.h"
 #include "platform/SystemInfo.h"
 
@@ -25,6 +26,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kClaimFileName = ".rendo-taken";
+const std::string kNotSharedAreaText =
+    "共有サーバーのデータ領域ではないため、処理を中止します。\r共有データパス: ";
 
 bool folderExists(const std::string& folder)
 {
@@ -54,6 +57,35 @@ std::int32_t fail(bool quiet, const std::string& text, std::int32_t quietAnswer 
         return quietAnswer;
     }
     throw SharedTransferError(text);
+}
+
+// A data set's area on a shared server: a folder (or a child's folder one
+// level below) inside the product's shared folder on a network drive, no
+// part of it a symbolic link. Anything else named by a list row would make
+// the take read, and the keep write, outside the shared server.
+bool isSharedArea(const std::string& sharedFolder)
+{
+    const std::string& shareDir = ApplicationProfile().ShareDir;
+    const fs::path written(platform::absolutePath(sharedFolder));
+    if (shareDir.empty() || written.empty()) {
+        return false;
+    }
+    fs::path share;
+    int depth = 0;
+    for (fs::path at = written; at.has_relative_path() && depth <= 2;
+         at = at.parent_path(), ++depth) {
+        if (depth > 0 && at.filename() == shareDir) {
+            share = at;
+            break;
+        }
+    }
+    if (share.empty() || depth == 0) {
+        return false;
+    }
+    // Written as it really is: no link on the way (real path of the share
+    // folder and the rest spelled the same).
+    const std::string real = platform::realPath(written.string());
+    return real == written.string() && platform::isNetworkPath(share.string());
 }
 
 std::string claimFailureText(const std::string& sharedFolder, const std::string& why)
@@ -91,6 +123,9 @@ std::int32_t TDataInfomation::TakeSharedData(const std::string& sharedFolder,
     }
     if (!folderExists(sharedFolder)) {
         return fail(quiet, kSharedServerGoneText);
+    }
+    if (!isSharedArea(sharedFolder)) {
+        return fail(quiet, kNotSharedAreaText + sharedFolder);
     }
     TDataInfomationRec shared;
     ReadDataInfo(sharedFolder, shared);
@@ -154,14 +189,18 @@ std::int32_t TDataInfomation::ReturnSharedData(const std::string& sharedFolder,
     if (!looksLikeDatabaseFile(platform::joinPath(localFolder, databaseFileName()), failure)) {
         return fail(quiet, "共有データの送信に失敗しました。\r" + failure);
     }
+    const bool areaExists = folderExists(sharedFolder);
+    // Only the area itself is made again: without its parent the server is
+    // not there, and a folder made now would lie on this computer.
+    if (!areaExists &&
+        !folderExists(fs::path(platform::withoutTrailingDelimiters(sharedFolder)).parent_path())) {
+        return fail(quiet, kSharedServerGoneText);
+    }
+    if (!isSharedArea(sharedFolder)) {
+        return fail(quiet, kNotSharedAreaText + sharedFolder);
+    }
     bool recreated = false;
-    if (!folderExists(sharedFolder)) {
-        // Only the area itself is made again: without its parent the server
-        // is not there, and a folder made now would lie on this computer.
-        if (!folderExists(
-                fs::path(platform::withoutTrailingDelimiters(sharedFolder)).parent_path())) {
-            return fail(quiet, kSharedServerGoneText);
-        }
+    if (!areaExists) {
         if (!quiet) {
             showMessage(MessageKind::Information,
                         "共有サーバー上のデータ領域が削除された可能性があります。\r現在の領域設定"

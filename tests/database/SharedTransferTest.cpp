@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "common/ApplicationProfile.h"
 #include "common/ApplicationState.h"
 #include "common/IniFile.h"
 #include "database/DataSetFiles.h"
@@ -58,6 +59,8 @@ protected:
     void SetUp() override
     {
         SettingsTest::SetUp();
+        m_profile = ApplicationProfile();
+        FillDefaultProfile(ApplicationProfile());
         // Work folders are numbered below a "DATA" folder.
         ApplicationState().SystemDir = (folders.path() / "DATA").string();
         connectSystem();
@@ -67,6 +70,9 @@ protected:
         state.OperatorName = "一郎";
         environment.set("RENDO_COMPUTER_NAME", "PC-A");
         root = sharedServerRoot(folders.path());
+        if (!platform::environmentValue("RENDO_TEST_SHARED_MOUNT")) {
+            environment.set("RENDO_SHARED_DRIVES", root);
+        }
         area = root + "/rididodorir/sv0001";
         makeDataSet(area, 1, "本社");
     }
@@ -76,6 +82,7 @@ protected:
         if (platform::environmentValue("RENDO_TEST_SHARED_MOUNT")) {
             fs::remove_all(root, ignored);
         }
+        ApplicationProfile() = m_profile;
         SettingsTest::TearDown();
     }
 
@@ -159,6 +166,7 @@ protected:
         return information.ReturnSharedData(area, folder, quiet);
     }
 
+    TAppInfoRec m_profile;
     test::ScopedEnvironment environment;
     std::string root;
     std::string area;
@@ -335,6 +343,43 @@ TEST_F(SharedTransferTest, BadSourcesAreRefusedAndTouchNothing)
         EXPECT_EQ(information.ReturnSharedData(area, local("c"), true), 0);
         EXPECT_FALSE(fs::exists(area));
     }
+}
+
+// A row may name any path: only an area inside the product's shared folder
+// on a shared drive, reached without symbolic links, is taken or written.
+TEST_F(SharedTransferTest, PathsOutsideTheSharedFolderAreRefused)
+{
+    const std::string outside = local("elsewhere") + "/rididodorir/sv0001";
+    makeDataSet(outside, 8, "外");
+    makeDataSet(local("mine"), 9, "手元");
+    fs::create_directory_symlink(outside, root + "/rididodorir/sv0009");
+    fs::create_directories(root + "/other");
+    makeDataSet(root + "/other/sv0001", 10, "別");
+    struct Case {
+        const char* name;
+        std::string area;
+    };
+    const Case cases[] = {
+        {"not on a shared drive", outside},
+        {"a link out of the share", root + "/rididodorir/sv0009"},
+        {"dot-dot out of the share", root + "/rididodorir/sv0001/../../../elsewhere"},
+        {"not below the shared folder", root + "/other/sv0001"},
+    };
+    for (const Case& c : cases) {
+        TDataInfomation information(DM());
+        try {
+            information.TakeSharedData(c.area, local("a"), false);
+            ADD_FAILURE() << c.name << ": taken";
+        } catch (const SharedTransferError& error) {
+            EXPECT_TRUE(test::contains(error.what(), "共有サーバーのデータ領域ではない") ||
+                        test::contains(error.what(), "共有サーバーが起動していない"))
+                << c.name << ": " << error.what();
+        }
+        EXPECT_EQ(information.ReturnSharedData(c.area, local("mine"), true), 0) << c.name;
+        EXPECT_FALSE(fs::exists(database(local("a")))) << c.name;
+    }
+    EXPECT_EQ(valueIn(outside), 8);
+    EXPECT_EQ(valueIn(root + "/other/sv0001"), 10);
 }
 
 // A kept data set whose area was deleted on the server: the area is made

@@ -34,7 +34,11 @@ protected:
         extras.computerName = "PC-A";
         m_site = std::make_unique<test::SampleSite>(m_folder.path() / "pc-a", 2, 1, extras);
         m_area = m_site->summary().sharedAreas.at(0);
-        m_environment.set("RENDO_COMPUTER_NAME", "PC-A");
+        for (const auto& [name, value] : m_site->environment()) {
+            if (name == "RENDO_COMPUTER_NAME" || name == "RENDO_SHARED_DRIVES") {
+                m_environment.set(name, value);
+            }
+        }
         FillDefaultProfile(ApplicationProfile());
         TSystemDef& state = ApplicationState();
         state.SystemDir = m_site->layout().systemDir;
