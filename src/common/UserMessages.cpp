@@ -86,6 +86,16 @@ MessageResult showFramedMessage(MessageKind kind, std::string_view text, Message
     return stopSignal() != 0 ? cautiousAnswer(buttons) : result;
 }
 
+void showDetailedMessage(MessageKind kind, std::string_view caption, std::string_view mainText,
+                         const std::vector<std::string>& details)
+{
+    if (stopSignal() != 0) {
+        defaultSink().showDetailed(kind, caption, mainText, details);
+        return;
+    }
+    userMessages().showDetailed(kind, caption, mainText, details);
+}
+
 std::string StandardErrorMessages::terminalText(std::string_view text)
 {
     std::string result;

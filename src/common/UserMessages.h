@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rendo {
 
@@ -29,6 +30,18 @@ public:
     {
         return show(kind, text, buttons, caption);
     }
+    // A state box: a main text shown in red and detail lines below it, which
+    // a window shows in the framework's box with a memo; elsewhere the lines
+    // follow the main text.
+    virtual void showDetailed(MessageKind kind, std::string_view caption, std::string_view mainText,
+                              const std::vector<std::string>& details)
+    {
+        std::string text(mainText);
+        for (const std::string& line : details) {
+            text += "\r" + line;
+        }
+        show(kind, text, MessageButtons::Ok, caption);
+    }
 };
 
 // The process's message sink. Until one is installed, messages go to
@@ -46,6 +59,8 @@ MessageResult showMessage(MessageKind kind, std::string_view text,
                           MessageButtons buttons = MessageButtons::Ok,
                           std::string_view caption = {});
 
+void showDetailedMessage(MessageKind kind, std::string_view caption, std::string_view mainText,
+                         const std::vector<std::string>& details);
 MessageResult showFramedMessage(MessageKind kind, std::string_view text,
                                 MessageButtons buttons = MessageButtons::Ok,
                                 std::string_view caption = {});

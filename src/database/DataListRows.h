@@ -17,6 +17,9 @@ namespace datalistrows {
 
 // GASSAN of a child row (the parents have 0, 1 or 2).
 inline constexpr std::uint8_t kChildGassan = 10;
+// The names of a shared server's areas without a data set.
+inline constexpr const char* kFreeArea = "空き領域";
+inline constexpr const char* kNewArea = "新しい領域";
 
 // "TDataSentakuListCtl." + operation, the location a failure is logged with.
 std::string where(const char* operation);

@@ -29,8 +29,8 @@ using datalistrows::kChildGassan;
 using datalistrows::readRow;
 using datalistrows::where;
 
-constexpr const char* kFreeArea = "空き領域";
-constexpr const char* kNewArea = "新しい領域";
+using datalistrows::kFreeArea;
+using datalistrows::kNewArea;
 
 constexpr const char* kSharedParentColumns =
     "REC,ENTTEXT,SHOUGOU,PASNAME,DATATYPE,CODETYPE,NENDO,KISHU,KIMATU,DATALOCK,TANTOU,"

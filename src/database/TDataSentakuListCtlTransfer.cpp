@@ -25,8 +25,8 @@ namespace {
 
 using datalistrows::kChildGassan;
 
-constexpr const char* kFreeArea = "空き領域";
-constexpr const char* kNewArea = "新しい領域";
+using datalistrows::kFreeArea;
+using datalistrows::kNewArea;
 constexpr const char* kStateCaption = "選択データの状態";
 constexpr const char* kServerGoneText =
     "共有サーバーが起動していない、接続が切断されている または "
@@ -76,8 +76,7 @@ void showStateBox(const std::string& mainText, const std::string& sharedPath,
         details.push_back("　" + std::to_string(operatorNumberOf(holder, state.GroupId)));
     }
     details.insert(details.end(), {"", "【オペレータ名】", "　" + holderName});
-    const DataStateMessage box{kStateCaption, mainText, details};
-    showFramedMessage(MessageKind::Warning, stateMessageText(box), MessageButtons::Ok, box.caption);
+    showDetailedMessage(MessageKind::Warning, kStateCaption, mainText, details);
 }
 
 }  // namespace

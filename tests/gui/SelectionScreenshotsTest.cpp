@@ -8,11 +8,13 @@
 #include <QTimer>
 #include <functional>
 #include <string>
+#include <tuple>
 
 #include "common/ApplicationState.h"
 #include "common/gui/QtUserMessages.h"
 #include "common/gui/TMessageBox.h"
 #include "common/gui/TMessageBox2.h"
+#include "common/gui/TxAnimeProgressDialog.h"
 #include "database/TDM.h"
 #include "selection/gui/TAppIniCreateBox.h"
 #include "selection/gui/TLogonBox.h"
@@ -152,6 +154,35 @@ TEST_F(SelectionScreenshotsTest, MessageBoxes)
     for (const auto& k : kinds) {
         saveModal(k.name, [&] { messages.show(k.kind, k.text, k.buttons, "連動ﾃﾞｰﾀの作成"); });
     }
+}
+
+// The shared server's transfer as the user sees it: the busy dialogs of
+// the take and the keep, the notice after a take that could not be done
+// and the refusal while another computer holds the data set.
+TEST_F(SelectionScreenshotsTest, SharedTransfer)
+{
+    for (const auto& [name, caption, text] :
+         {std::tuple{"shared-receiving", "共有データ受信中", "共有データから受信中…"},
+          std::tuple{"shared-sending", "共有データ送信中", "共有データへ送信中…"}}) {
+        TxAnimeProgressDialog busy(QString::fromUtf8(caption), QString::fromUtf8(text), nullptr);
+        busy.start();
+        save(&busy, name);
+        busy.finish();
+    }
+    QtUserMessages messages;
+    saveModal("shared-notice", [&] {
+        messages.show(MessageKind::Information,
+                      "共有サーバーが起動していない、接続が切断されている または "
+                      "共有サーバー上のデータ領域が削除された可能性があります。\r"
+                      "共有データパス: /mnt/share/rididodorir/sv0001",
+                      MessageButtons::Ok, "情報");
+    });
+    saveModal("shared-refused", [&] {
+        messages.showDetailed(MessageKind::Warning, "選択データの状態",
+                              "共有データは現在使用されています。",
+                              {"【データフォルダ】", "　/mnt/share/rididodorir/sv0001", "",
+                               "【オペレータ】", "　10", "", "【オペレータ名】", "　管理者"});
+    });
 }
 
 }  // namespace

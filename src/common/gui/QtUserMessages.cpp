@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "common/gui/TMessageBox.h"
 #include "common/gui/TMessageBox2.h"
 
 namespace rendo::gui {
@@ -122,6 +123,21 @@ MessageResult QtUserMessages::show(MessageKind kind, std::string_view text, Mess
     japaneseCaptions(box);
     keepLinesWhole(box);
     return resultOf(box.exec());
+}
+
+void QtUserMessages::showDetailed(MessageKind, std::string_view caption, std::string_view mainText,
+                                  const std::vector<std::string>& details)
+{
+    TMessageBoxInfoRec record;
+    InitMessageBoxInfoRec(record);
+    record.Style = 1;
+    record.Caption = QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
+    record.Text = QString::fromUtf8(mainText.data(), static_cast<qsizetype>(mainText.size()));
+    record.TextColor = 0x0000FFu;
+    for (const std::string& line : details) {
+        record.Details << QString::fromStdString(line);
+    }
+    ShowMessageBox(record);
 }
 
 MessageResult QtUserMessages::showFramed(MessageKind kind, std::string_view text,

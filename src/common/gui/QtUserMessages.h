@@ -17,6 +17,9 @@ public:
     // TMessageBox2 with one line per "\r"-separated line (ten at most).
     MessageResult showFramed(MessageKind kind, std::string_view text, MessageButtons buttons,
                              std::string_view caption) override;
+    // TMessageBox in its first style: the main text in red over the memo.
+    void showDetailed(MessageKind kind, std::string_view caption, std::string_view mainText,
+                      const std::vector<std::string>& details) override;
 
 private:
     QWidget* m_parent;
