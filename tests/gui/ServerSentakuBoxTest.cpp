@@ -1,11 +1,14 @@
 // The shared data selection on a sample installation, with a temporary
 // folder declared as the shared drive.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -27,6 +30,7 @@
 #include "selection/gui/TSharedDriveAssignBox.h"
 #include "session/Session.h"
 #include "shell/core/ApplicationStartUp.h"
+#include "shell/core/StartUpChecks.h"
 #include "support/MessageRecorder.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ShellTestSupport.h"
@@ -170,8 +174,9 @@ TEST_F(ServerSentakuBoxTest, ListsTheDriveAndChoosesWithEachWay)
         const int result = open(box, [&, way = way](TServerSentakuBox& shown) {
             EXPECT_EQ(shown.windowTitle(), QStringLiteral("共有データの選択"));
             EXPECT_EQ(shown.size(), QSize(992, 566));
-            EXPECT_EQ(shown.cmbDrive()->currentText(),
-                      QString::fromStdString("Z: (" + (m_root / "srv") + ")"));
+            EXPECT_TRUE(shown.cmbDrive()->currentText().startsWith(QStringLiteral("Z: //")));
+            EXPECT_TRUE(shown.cmbDrive()->currentText().endsWith(
+                QString::fromStdString(" (" + (m_root / "srv") + ")")));
             // An empty stored list is rebuilt from the folders.
             EXPECT_EQ(column(shown, server_col::kFolder),
                       (std::vector<std::string>{areaFolder(1), areaFolder(2), areaFolder(3)}));
@@ -342,12 +347,54 @@ TEST_F(ServerSentakuBoxTest, CopyPasteAddAreaAndDelete)
                     question.done(2);
                 }
             });
+            // The offscreen platform does not give the window back its focus
+            // when a box closes, as a window manager does.
+            shown.activateWindow();
+            grid->setFocus();
+            EXPECT_TRUE(QTest::qWaitFor([grid] { return grid->hasFocus(); }, 5000));
             shown.setCurrentRow(3);
             QTest::keyClick(grid, Qt::Key_F5);
             EXPECT_EQ(fs::exists(areaFolder(4)), !agree);
         }
         EXPECT_EQ(shown.gridModel()->rowCount(), 3);
     });
+}
+
+// A copy that fails half-way (a file of a kind that cannot be copied) leaves
+// the target data set as it was and no half-made folder behind.
+TEST_F(ServerSentakuBoxTest, AFailedPasteLeavesTheTargetAsItWas)
+{
+    ASSERT_EQ(::mkfifo((areaFolder(1) + "/zz-pipe").c_str(), 0600), 0);
+    const std::string before = test::readFile(areaFolder(2) + "/ndacc.fdb");
+    const std::string targetName = nameOf(areaFolder(2));
+    TServerSentakuBox box(DM());
+    open(box, [&](TServerSentakuBox& shown) {
+        QTableView* grid = shown.PerfectGrid1();
+        shown.setCurrentRow(0);
+        QTest::keyClick(grid, Qt::Key_F2);
+        ASSERT_TRUE(shown.core().copyMode());
+        shown.setCurrentRow(1);
+        // The two data sets differ: the collation asks for agreement.
+        bool asked = false;
+        whenShown<TMessageBox>([&asked](TMessageBox& question) {
+            asked = true;
+            EXPECT_EQ(question.windowTitle(), QStringLiteral("データ照合チェックの結果"));
+            question.cboxAgree()->setChecked(true);
+            QTest::mouseClick(question.OKBtn(), Qt::LeftButton);
+        });
+        QTest::keyClick(grid, Qt::Key_F2);
+        EXPECT_TRUE(asked);
+        EXPECT_FALSE(shown.core().copyMode());
+    });
+    EXPECT_EQ(test::readFile(areaFolder(2) + "/ndacc.fdb"), before);
+    EXPECT_EQ(nameOf(areaFolder(2)), targetName);
+    EXPECT_EQ(statusOf(areaFolder(2)), 1);
+    EXPECT_EQ(statusOf(areaFolder(1)), 1);
+    for (const auto& entry : fs::directory_iterator(location())) {
+        EXPECT_EQ(entry.path().filename().string().find(".rendo"), std::string::npos);
+    }
+    ASSERT_EQ(m_messages.shown().size(), 1u);
+    EXPECT_EQ(m_messages.shown()[0].kind, MessageKind::Error);
 }
 
 // Rows of the stored list that name folders outside the shared location
@@ -405,6 +452,35 @@ TEST_F(ServerSentakuBoxTest, AssigningADriveRefillsTheList)
     EXPECT_NE(m_messages.shown()[0].text.find("共有フォルダ［rididodorir］がありません"),
               std::string::npos);
     EXPECT_EQ(box.chosenLocation(), "");
+}
+
+// The window with a taken and a damaged area into $RENDO_SCREENSHOT_DIR.
+TEST_F(ServerSentakuBoxTest, Screenshots)
+{
+    IniFile taken(areaFolder(2) + "/ndacc.ini");
+    taken.writeInteger("DATASTS", "SHARE_STATUS", 2);
+    ASSERT_TRUE(taken.flush());
+    IniFile damaged(areaFolder(1) + "/ndacc.ini");
+    damaged.writeInteger("DATASTS", "STATUS", 10);
+    ASSERT_TRUE(damaged.flush());
+    TServerSentakuBox box(DM());
+    box.prepare(location());
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    ASSERT_EQ(box.gridModel()->rowCount(), 3);
+    EXPECT_EQ(box.gridModel()->data(box.gridModel()->index(0, 0), Qt::BackgroundRole),
+              QVariant(QColor(0xFF, 0x00, 0x00)));
+    EXPECT_FALSE(box.gridModel()
+                     ->data(box.gridModel()->index(1, server_col::kSharedIcon), Qt::DecorationRole)
+                     .value<QIcon>()
+                     .isNull());
+    const QPixmap picture = box.grab();
+    ASSERT_FALSE(picture.isNull());
+    if (const QString folder = qEnvironmentVariable("RENDO_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        QDir().mkpath(folder);
+        EXPECT_TRUE(picture.save(folder + QStringLiteral("/shared-data-selection.png")));
+    }
+    box.hide();
 }
 
 }  // namespace

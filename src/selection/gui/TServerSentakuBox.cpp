@@ -344,6 +344,8 @@ void TServerSentakuBox::SetCommandButton()
 
 void TServerSentakuBox::pressKey(int key)
 {
+    // A key may come before the focus change of a closed sub-dialog is seen.
+    SetCommandButton();
     if (!m_buttons.on(key)) {
         return;
     }
