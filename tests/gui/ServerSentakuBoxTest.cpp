@@ -16,11 +16,13 @@
 #include <QTimer>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <string>
 
 #include "common/ApplicationState.h"
 #include "common/IniFile.h"
+#include "common/gui/QtUserMessages.h"
 #include "common/gui/TMessageBox.h"
 #include "database/TDM.h"
 #include "platform/Paths.h"
@@ -268,6 +270,31 @@ TEST_F(ServerSentakuBoxTest, RefusedChoicesKeepTheDialogOpen)
     }
 }
 
+// A box over the dialog that closes when Esc goes down leaves the key's
+// release to the dialog: that release is no Esc of the dialog's own. The
+// assignment box closes on the release and only after its own press.
+TEST_F(ServerSentakuBoxTest, TheReleaseOfAnEscThatClosedABoxKeepsTheDialogOpen)
+{
+    TServerSentakuBox box(DM());
+    bool stayed = false;
+    bool assignStayed = false;
+    const int result = open(box, [&](TServerSentakuBox& shown) {
+        QTest::keyRelease(shown.PerfectGrid1(), Qt::Key_Escape);
+        stayed = shown.isVisible();
+        whenShown<TSharedDriveAssignBox>([&assignStayed](TSharedDriveAssignBox& assign) {
+            QTest::keyRelease(&assign, Qt::Key_Escape);
+            assignStayed = assign.isVisible();
+            QTest::keyClick(&assign, Qt::Key_Escape);
+        });
+        QTest::mouseClick(shown.btnMount(), Qt::LeftButton);
+        EXPECT_TRUE(shown.isVisible());
+        QTest::keyClick(shown.PerfectGrid1(), Qt::Key_Escape);
+    });
+    EXPECT_TRUE(stayed);
+    EXPECT_TRUE(assignStayed);
+    EXPECT_EQ(result, 2);
+}
+
 // Copy one data set onto the empty area, add an area, refuse names that
 // leave the shared folder, and delete the new area.
 TEST_F(ServerSentakuBoxTest, CopyPasteAddAreaAndDelete)
@@ -481,6 +508,21 @@ TEST_F(ServerSentakuBoxTest, Screenshots)
         EXPECT_TRUE(picture.save(folder + QStringLiteral("/shared-data-selection.png")));
     }
     box.hide();
+}
+
+// Shows the dialog for a person to try under a window manager when
+// RENDO_MANUAL_TRY is set (QT_QPA_PLATFORM=xcb); skipped otherwise.
+TEST_F(ServerSentakuBoxTest, ManualTry)
+{
+    if (qEnvironmentVariableIsEmpty("RENDO_MANUAL_TRY")) {
+        GTEST_SKIP() << "for trying the window by hand";
+    }
+    QtUserMessages boxes;
+    UserMessages* recorder = setUserMessages(&boxes);
+    TServerSentakuBox box(DM());
+    const int result = box.execute(location());
+    setUserMessages(recorder);
+    std::cout << "result " << result << " folder " << box.chosenFolder() << std::endl;
 }
 
 }  // namespace

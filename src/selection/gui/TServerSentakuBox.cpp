@@ -76,6 +76,8 @@ void TServerSentakuBox::buildControls()
     m_cmbDrive = new QComboBox(this);
     m_cmbDrive->setObjectName(QStringLiteral("cmbDrive"));
     m_cmbDrive->setGeometry(88, 8, 250, 24);
+    // The entries name whole folders: the list may be wider than the box.
+    m_cmbDrive->view()->setMinimumWidth(600);
     connect(m_cmbDrive, &QComboBox::activated, this, [this](int index) { driveChosen(index); });
     m_btnMount = new QPushButton(QStringLiteral("共有割当"), this);
     m_btnMount->setObjectName(QStringLiteral("btnMount"));
@@ -555,6 +557,9 @@ bool TServerSentakuBox::eventFilter(QObject* watched, QEvent* event)
 
 void TServerSentakuBox::keyPressEvent(QKeyEvent* event)
 {
+    if (event->key() == Qt::Key_Escape && !event->isAutoRepeat()) {
+        m_escapePressed = true;
+    }
     if (event->modifiers() == Qt::NoModifier && event->key() >= Qt::Key_F1 &&
         event->key() <= Qt::Key_F12) {
         event->accept();
@@ -565,6 +570,15 @@ void TServerSentakuBox::keyPressEvent(QKeyEvent* event)
 
 void TServerSentakuBox::keyReleaseEvent(QKeyEvent* event)
 {
+    // The release of an Esc that closed a box over this dialog is no Esc here.
+    if (event->key() == Qt::Key_Escape && !event->isAutoRepeat()) {
+        const bool pressedHere = m_escapePressed;
+        m_escapePressed = false;
+        if (!pressedHere) {
+            event->accept();
+            return;
+        }
+    }
     if (event->modifiers() == Qt::NoModifier && event->key() >= Qt::Key_F1 &&
         event->key() <= Qt::Key_F8) {
         event->accept();

@@ -105,6 +105,7 @@ private:
     ServerCommandButtons m_buttons;
     std::string m_chosenLocation;
     bool m_closing = false;
+    bool m_escapePressed = false;
 
     QComboBox* m_cmbDrive = nullptr;
     QPushButton* m_btnMount = nullptr;
