@@ -270,28 +270,22 @@ TEST_F(ServerSentakuBoxTest, RefusedChoicesKeepTheDialogOpen)
     }
 }
 
-// A box over the dialog that closes when Esc goes down leaves the key's
-// release to the dialog: that release is no Esc of the dialog's own. The
-// assignment box closes on the release and only after its own press.
+// A box over the dialog that closes when Esc goes down (the assignment box,
+// a message box) leaves the key's release to the dialog: that release is no
+// Esc of the dialog's own.
 TEST_F(ServerSentakuBoxTest, TheReleaseOfAnEscThatClosedABoxKeepsTheDialogOpen)
 {
     TServerSentakuBox box(DM());
     bool stayed = false;
-    bool assignStayed = false;
     const int result = open(box, [&](TServerSentakuBox& shown) {
+        whenShown<TSharedDriveAssignBox>(
+            [](TSharedDriveAssignBox& assign) { QTest::keyPress(&assign, Qt::Key_Escape); });
+        QTest::mouseClick(shown.btnMount(), Qt::LeftButton);
         QTest::keyRelease(shown.PerfectGrid1(), Qt::Key_Escape);
         stayed = shown.isVisible();
-        whenShown<TSharedDriveAssignBox>([&assignStayed](TSharedDriveAssignBox& assign) {
-            QTest::keyRelease(&assign, Qt::Key_Escape);
-            assignStayed = assign.isVisible();
-            QTest::keyClick(&assign, Qt::Key_Escape);
-        });
-        QTest::mouseClick(shown.btnMount(), Qt::LeftButton);
-        EXPECT_TRUE(shown.isVisible());
         QTest::keyClick(shown.PerfectGrid1(), Qt::Key_Escape);
     });
     EXPECT_TRUE(stayed);
-    EXPECT_TRUE(assignStayed);
     EXPECT_EQ(result, 2);
 }
 
@@ -422,6 +416,41 @@ TEST_F(ServerSentakuBoxTest, AFailedPasteLeavesTheTargetAsItWas)
     }
     ASSERT_EQ(m_messages.shown().size(), 1u);
     EXPECT_EQ(m_messages.shown()[0].kind, MessageKind::Error);
+}
+
+// With the automatic update off a stored list is shown as it is; with it on,
+// or after "更新", the folders are read again.
+TEST_F(ServerSentakuBoxTest, TheListIsReadAgainWhenAskedOrAtEveryOpening)
+{
+    {
+        TServerSentakuBox box(DM());
+        open(box, [](TServerSentakuBox&) {});
+    }
+    fs::create_directories(areaFolder(6));
+    for (const bool automatic : {false, true}) {
+        SCOPED_TRACE(automatic ? "automatic" : "stored");
+        ApplicationState().SharedListAutoUpdate = automatic;
+        TServerSentakuBox box(DM());
+        open(box, [&](TServerSentakuBox& shown) {
+            EXPECT_EQ(shown.cboxDataListUpdate()->isChecked(), automatic);
+            EXPECT_EQ(shown.gridModel()->rowCount(), automatic ? 4 : 3);
+        });
+    }
+    fs::create_directories(location() + "/sv0007");
+    ApplicationState().SharedListAutoUpdate = false;
+    m_messages.clear();
+    m_messages.answer(MessageResult::No);
+    TServerSentakuBox box(DM());
+    open(box, [&](TServerSentakuBox& shown) {
+        QTest::mouseClick(shown.btnListUpdate(), Qt::LeftButton);
+        EXPECT_EQ(shown.gridModel()->rowCount(), 4);
+        QTest::mouseClick(shown.btnListUpdate(), Qt::LeftButton);
+        EXPECT_EQ(shown.gridModel()->rowCount(), 5);
+        QTest::mouseClick(shown.cboxDataListUpdate(), Qt::LeftButton);
+    });
+    EXPECT_TRUE(ApplicationState().SharedListAutoUpdate);
+    ASSERT_EQ(m_messages.shown().size(), 2u);
+    EXPECT_EQ(m_messages.shown()[0].text, "データリストの更新をおこないます。\rよろしいですか？");
 }
 
 // Rows of the stored list that name folders outside the shared location

@@ -2,11 +2,9 @@
 
 #include <QComboBox>
 #include <QFileDialog>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <utility>
 
 #include "common/ApplicationProfile.h"
 #include "common/UserMessages.h"
@@ -98,33 +96,6 @@ void TSharedDriveAssignBox::accepted()
             showMessage(MessageKind::Error, "ドライブの割り当てを保存できませんでした。\r" + error);
             return;
     }
-}
-
-// Esc closes on its release, as in the dialog below, so that the release
-// never reaches that one; the release of an Esc that closed the folder dialog
-// does nothing.
-void TSharedDriveAssignBox::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        if (!event->isAutoRepeat()) {
-            m_escapePressed = true;
-        }
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
-void TSharedDriveAssignBox::keyReleaseEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape && !event->isAutoRepeat()) {
-        event->accept();
-        if (std::exchange(m_escapePressed, false)) {
-            done(2);
-        }
-        return;
-    }
-    QDialog::keyReleaseEvent(event);
 }
 
 bool TSharedDriveAssignBox::execute()

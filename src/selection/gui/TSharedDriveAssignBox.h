@@ -28,10 +28,6 @@ public:
     // Shows the box; true when a folder was assigned.
     bool execute();
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
-
 private:
     void browse();
     void accepted();
@@ -41,7 +37,6 @@ private:
     QPushButton* m_browse = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
-    bool m_escapePressed = false;
 };
 
 }  // namespace rendo::gui
