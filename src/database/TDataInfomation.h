@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,20 @@
 namespace rendo {
 
 class TDM;
+
+// A take or return of shared data that could not be carried out; the text
+// is the user's message.
+class SharedTransferError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+inline constexpr const char* kSharedServerGoneText =
+    "共有サーバーが起動していない、接続が切断されている \rまたは "
+    "共有サーバー上のデータ領域が削除された可能性があります。\r処理を中止します。";
+inline constexpr const char* kSharedDamagedText =
+    "共有サーバー上のデータが破損しているため、共有データの取得を中止します。\rデータのバック"
+    "アップを行っている場合は、適正な方法で破損前の状態へ戻して下さい。";
 
 // Status codes of a data set (STATUS of its information file).
 enum DataStatusCode : std::uint8_t {
@@ -121,6 +136,24 @@ public:
     bool IsUseData(const std::string& folder);
     std::string VersionText(std::int32_t major, std::int32_t minor) const;
     bool MarkShared(const std::string& folder, std::int32_t shareStatus);
+
+    // Takes the data set of a shared server's folder into a local folder: 1
+    // taken, -1 held by another computer (or damaged, when quiet), 0 not
+    // possible. Who holds a shared folder is decided by a claim file in it
+    // (platform/ClaimFile), kept from the take to the return; the files are
+    // copied whole or not at all (DataSetFiles). Unless quiet, a failure
+    // other than a holder is thrown as SharedTransferError.
+    std::int32_t TakeSharedData(const std::string& sharedFolder, const std::string& localFolder,
+                                bool quiet);
+    // Returns the local data set into its shared folder: 1 returned, -1
+    // the shared folder is another's (or was never taken from here), 0 not
+    // possible. Failures as for TakeSharedData.
+    std::int32_t ReturnSharedData(const std::string& sharedFolder, const std::string& localFolder,
+                                  bool quiet);
+    // Whether this computer holds the shared folder for localFolder.
+    static bool HoldsSharedData(const std::string& sharedFolder, const std::string& localFolder);
+    // The claim file of a shared folder.
+    static std::string claimFileOf(const std::string& sharedFolder);
 
     // "<folder>/ndacc.ini".
     static std::string infoFileOf(const std::string& folder);

@@ -11,6 +11,7 @@
 namespace rendo {
 
 class TDM;
+class TDataInfomation;
 struct TDataInfomationRec;
 
 namespace fb {
@@ -125,6 +126,16 @@ public:
     // "sv0001", "sv0002", ...: the highest area of the drive plus increment.
     std::string NextSharedFolderName(std::string_view driveLetter, const std::string& sharePath,
                                      std::int32_t increment);
+    // The row of a local work folder with its share path, shared lock and
+    // net-drive flag, and its children: 1 found, 0 not.
+    std::int32_t ReadSharedData(const std::string& path, TDataSentakuRec& record);
+    // Receives the record's shared data set (PASNAME) into its work folder
+    // (LocalPath): 1 received, 0 not possible, -1 refused (damaged or held
+    // by another computer). The row and its children follow.
+    std::int32_t CheckSharedData(TDataSentakuRec& record, bool quiet);
+    // Returns it: 1 returned, 0 nothing done, -1 refused.
+    std::int32_t CheckSharedDataReturn(TDataSentakuRec& record, bool quiet);
+
     // The drive the shared-list writes go to.
     std::string DriveLetter;
 
@@ -146,6 +157,10 @@ private:
     // Each of children under the record of its REC, in the order read.
     void attachChildren();
     void rebuildFromFolders(const std::string& sharePath);
+    // Each child with a local copy back into its shared folder, then the
+    // shared child folders that have no local child removed; false at the
+    // first child that could not go back.
+    bool returnChildren(TDataInfomation& information, TDataSentakuRec& record);
     // True when the drive's shared list (or its children) has the path.
     bool hasSharedPath(const char* table, std::int32_t group, const std::string& path);
 

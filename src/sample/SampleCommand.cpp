@@ -24,7 +24,7 @@ constexpr int kMaxAssets = 1'000'000;
 constexpr const char* kHelp = R"HELP(使い方: rendo-sample <コマンド> [オプション]
 
   create DIR [--datasets N] [--assets M] [--seed S] [--consolidated]
-             [--server HOST/PORT] [--force]
+             [--server HOST/PORT] [--shared SHARE [--computer NAME]] [--force]
       DIR にスタンドアロンの見本の導入先を作成します: マシンのレジストリ
       (registry.ini)、共通アプリケーションデータ (appdata)、ドキュメント
       (documents)、システムデータベース、会社データと減価償却資産。
@@ -41,6 +41,17 @@ constexpr const char* kHelp = R"HELP(使い方: rendo-sample <コマンド> [オ
                     フォルダ) を書き、データリストを固定データ領域
                     (DataListCnt まで、残りは「空き領域」) にします。
                     サーバーの起動は scripts/sample-server が行います。
+      --shared SHARE
+                    会社データを共有サーバーのフォルダ SHARE (ネットワーク
+                    ドライブ、または任意のフォルダ) の領域 rididodorir/sv0001
+                    … に置き、この導入先のデータリストは「共有サーバーに保管
+                    中」の行にします。領域に既に会社データがあれば (同じ
+                    --seed と --datasets で別の導入先が作成したもの)、新しく
+                    作らずにその領域を使います。
+      --computer NAME
+                    この導入先が表すコンピュータ名 (RENDO_COMPUTER_NAME)。
+                    2 つの導入先で 1 つの共有フォルダを順に使うときに
+                    別々の名前を指定します。
       --force       DIR にある以前の見本を置き換えます。
   env DIR
       DIR の見本を使うための環境変数を export 文で出力します。
@@ -57,7 +68,7 @@ constexpr const char* kHelp = R"HELP(使い方: rendo-sample <コマンド> [オ
 Usage: rendo-sample <command> [options]
 
   create DIR [--datasets N] [--assets M] [--seed S] [--consolidated]
-             [--server HOST/PORT] [--force]
+             [--server HOST/PORT] [--shared SHARE [--computer NAME]] [--force]
       Creates a sample stand-alone installation in DIR: the machine registry
       (registry.ini), the common application data (appdata), the documents
       folder (documents), the system database, company data sets and their
@@ -75,6 +86,17 @@ Usage: rendo-sample <command> [options]
                     SYSDIR (this system folder), and the data list holds the
                     fixed data areas (up to DataListCnt, the rest free areas).
                     scripts/sample-server starts such a server.
+      --shared SHARE
+                    keep the data sets on a shared server's folder SHARE (a
+                    network drive or any folder), in its areas
+                    rididodorir/sv0001, ...; the installation's data list
+                    rows name them, kept on the server. When the areas
+                    already hold data sets (made by another installation
+                    with the same --seed and --datasets) they are used.
+      --computer NAME
+                    the computer the installation stands for
+                    (RENDO_COMPUTER_NAME): give two installations that take
+                    turns on one shared folder different names.
       --force       replace an earlier sample installation in DIR.
   env DIR
       Prints export lines of the environment that makes the programs use
@@ -169,7 +191,8 @@ Arguments parse(const std::vector<std::string>& arguments)
             hasValue = true;
         }
         const bool valued = argument == "--datasets" || argument == "--assets" ||
-                            argument == "--seed" || argument == "--server";
+                            argument == "--seed" || argument == "--server" ||
+                            argument == "--shared" || argument == "--computer";
         if (parsed.command == "create" && valued) {
             if (!hasValue) {
                 if (i + 1 >= arguments.size()) {
@@ -182,6 +205,14 @@ Arguments parse(const std::vector<std::string>& arguments)
                     static_cast<int>(number(argument, value, 1, kMaxDataSets));
             } else if (argument == "--server") {
                 parsed.options.serverHost = serverHost(value);
+            } else if (argument == "--shared") {
+                parsed.options.sharedFolder = value;
+            } else if (argument == "--computer") {
+                if (TrimAll(value).empty() ||
+                    value.find_first_of(" \t\r\n/") != std::string::npos) {
+                    throw UsageError("--computer には空白や / のない名前を指定してください。");
+                }
+                parsed.options.computerName = value;
             } else if (argument == "--assets") {
                 parsed.options.assets = static_cast<int>(number(argument, value, 0, kMaxAssets));
             } else {
@@ -217,6 +248,10 @@ void printCreated(const SampleSummary& summary, std::ostream& out)
                                        : "")
             << " (" << DateText(4, dataSet.KISHU) << "～" << DateText(4, dataSet.KIMATU)
             << "、資産 " << dataSet.assets << " 件)\n";
+    }
+    if (!summary.sharedAreas.empty()) {
+        out << "  共有サーバーの領域" << (summary.joinedSharedAreas ? " (既存の領域を使用)" : "")
+            << ": " << summary.sharedAreas.front() << " ～ " << summary.sharedAreas.back() << "\n";
     }
     if (!summary.freeAreas.empty()) {
         out << "  空き領域: " << summary.freeAreas.size() << " 件 ("

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -336,6 +337,117 @@ bool isSampleInstallation(const std::string& folder, const TAppInfoRec& profile)
     return fs::is_regular_file(layout.registryFile, error) && isDirectory(layout.dataRoot);
 }
 
+// The computer and the shared drives an installation stands for.
+void writeMachineFile(const std::string& file, const SampleOptions& options)
+{
+    if (options.computerName.empty() && options.sharedFolder.empty()) {
+        return;
+    }
+    IniFile machine(file);
+    machine.writeString("MACHINE", "COMPUTER", options.computerName);
+    machine.writeString("MACHINE", "SHARED_DRIVES",
+                        options.sharedFolder.empty()
+                            ? std::string()
+                            : platform::absolutePath(options.sharedFolder));
+    saveIni(machine, "見本の設定ファイル");
+}
+
+// The areas of the shared server's folder that a sample installation keeps
+// its data sets in: made for it, or joined when another installation made
+// them. Areas made here are removed again unless the installation is kept.
+class SharedAreas {
+public:
+    SharedAreas(const SampleOptions& options, const SampleLayout& installed)
+        : m_dataFile(installed.dataFile)
+    {
+        if (options.sharedFolder.empty()) {
+            return;
+        }
+        const std::string drive = platform::absolutePath(options.sharedFolder);
+        std::error_code error;
+        if (!fs::is_directory(drive, error)) {
+            throw SampleError("共有フォルダ " + drive + " がありません。");
+        }
+        m_root = platform::joinPath(drive, platform::normalizeStoredPath(options.profile.ShareDir));
+        for (int number = 1; number <= options.dataSets; ++number) {
+            if (fs::exists(platform::joinPath(area(number), m_dataFile), error)) {
+                m_joining = true;
+            } else if (m_joining || fs::exists(area(number), error)) {
+                throw SampleError("共有フォルダの領域 " + area(number) +
+                                  " は別の見本の領域と合いません。(--datasets を確かめて下さい)");
+            }
+        }
+    }
+    SharedAreas(const SharedAreas&) = delete;
+    SharedAreas& operator=(const SharedAreas&) = delete;
+    ~SharedAreas()
+    {
+        if (m_kept) {
+            return;
+        }
+        for (const std::string& made : m_made) {
+            std::error_code ignored;
+            fs::remove_all(made, ignored);
+        }
+    }
+
+    bool joining() const { return m_joining; }
+
+    std::string area(int number) const
+    {
+        char name[16];
+        std::snprintf(name, sizeof name, "sv%.4d", number);
+        return platform::joinPath(m_root, name);
+    }
+
+    // The data version an earlier installation recorded in the area.
+    DataVersion versionOf(int number) const
+    {
+        const IniFile info(platform::joinPath(area(number), "ndacc.ini"));
+        DataVersion version;
+        std::sscanf(info.readString("DATAINFO", "VERSION1").c_str(), "%d.%d.%d", &version.major,
+                    &version.minor1, &version.minor2);
+        return version;
+    }
+
+    // Copies a built data folder into its area: beside it first, then
+    // renamed, so the area is whole or not there.
+    void place(const std::string& builtFolder, int number)
+    {
+        const std::string target = area(number);
+        const std::string partial = target + ".rendo-sample-part";
+        std::error_code error;
+        fs::remove_all(partial, error);
+        std::string copyError;
+        if (!platform::copyPath(builtFolder, partial, copyError)) {
+            fs::remove_all(partial, error);
+            std::replace(copyError.begin(), copyError.end(), '\r', '\n');
+            throw SampleError("共有フォルダへ複写できませんでした。", copyError);
+        }
+        fs::rename(partial, target, error);
+        if (error) {
+            fs::remove_all(partial, error);
+            throw SampleError("共有フォルダの領域 " + target + " を作成できませんでした。",
+                              error.message());
+        }
+        m_made.push_back(target);
+        // The copy here is no data set of this installation.
+        for (const auto& entry : fs::directory_iterator(builtFolder, error)) {
+            std::error_code ignored;
+            fs::remove_all(entry.path(), ignored);
+        }
+    }
+
+    void keep() { m_kept = true; }
+
+private:
+    std::string m_dataFile;
+    std::string m_root;
+    bool m_joining = false;
+    bool m_kept = false;
+    std::vector<std::string> m_made;
+};
+
 SampleSummary createSampleInstallation(const std::string& folder, const SampleOptions& options)
 {
     if (options.dataSets < 1 || options.assets < 0) {
@@ -359,16 +471,36 @@ SampleSummary createSampleInstallation(const std::string& folder, const SampleOp
     writeApplicationSettings(stage, installed, options.serverHost);
     writeFirebirdRoot(stage, installed, options.resources);
 
-    const int netDrive = options.serverHost.empty() ? 0 : 1;
+    const bool shared = !options.sharedFolder.empty();
+    if (shared && (!options.serverHost.empty() || options.consolidated)) {
+        throw SampleError("--shared は --server とも --consolidated とも一緒に指定できません。");
+    }
+    SharedAreas areas(options, installed);
+    summary.joinedSharedAreas = areas.joining();
+    writeMachineFile(stage.machineFile, options);
+
+    const int netDrive = options.serverHost.empty() && !shared ? 0 : 1;
     std::vector<SampleDataListRow> dataList;
     // One data set: its folder, company database with register, and
     // information file, with its row and summary.
     const auto addDataSet = [&](const SampleCompany& company, int rowNo, std::uint32_t seed) {
         const std::string stageFolder =
             rowNo > 0 ? stage.childFolder(company.number, rowNo) : stage.dataFolder(company.number);
-        const std::string dataFolder = rowNo > 0 ? installed.childFolder(company.number, rowNo)
-                                                 : installed.dataFolder(company.number);
+        std::string dataFolder = rowNo > 0 ? installed.childFolder(company.number, rowNo)
+                                           : installed.dataFolder(company.number);
         makeFolder(stageFolder);
+        if (shared) {
+            // The row names the server's area; the work folder here stays
+            // empty until the data set is taken.
+            dataFolder = areas.area(company.number);
+            summary.sharedAreas.push_back(dataFolder);
+            if (areas.joining()) {
+                dataList.push_back({company, dataFolder, areas.versionOf(company.number), 1, 0});
+                summary.dataSets.push_back({company.number, 0, company.GASSAN, dataFolder,
+                                            company.SHOUGOU, company.KISHU, company.KIMATU, 0});
+                return;
+            }
+        }
         const auto started = std::chrono::steady_clock::now();
         const std::vector<SampleAsset> assets = makeSampleAssets(company, options.assets, seed);
         const DataVersion version = createCompanyDatabase(
@@ -397,7 +529,7 @@ SampleSummary createSampleInstallation(const std::string& folder, const SampleOp
         }
     }
     std::vector<SampleFreeArea> freeAreas;
-    if (netDrive == 1) {
+    if (!options.serverHost.empty()) {
         const int used = options.dataSets + (options.consolidated ? 1 : 0);
         for (int number = used + 1; number <= options.profile.DataListCnt; ++number) {
             makeFolder(stage.dataFolder(number));
@@ -407,7 +539,13 @@ SampleSummary createSampleInstallation(const std::string& folder, const SampleOp
     }
     createSystemDatabase(stage.systemDatabase, options.resources, dataList, freeAreas);
 
+    if (shared && !areas.joining()) {
+        for (int number = 1; number <= options.dataSets; ++number) {
+            areas.place(stage.dataFolder(number), number);
+        }
+    }
     staging.moveTo(target, replace);
+    areas.keep();
     return summary;
 }
 

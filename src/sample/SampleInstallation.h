@@ -32,6 +32,16 @@ struct SampleOptions {
     // the profile's DataListCnt free areas ("空き領域") with empty folders.
     // Empty: a stand-alone installation only.
     std::string serverHost;
+    // A folder standing for a shared server's drive (a network file system
+    // mount, or any folder): the data sets are kept there in the areas
+    // "<ShareDir>/sv0001", ... and the installation's rows name them, kept
+    // on the server. When the areas already hold data sets (another sample
+    // installation made them with the same seed), the installation joins
+    // them instead of making new ones. Stand-alone only.
+    std::string sharedFolder;
+    // The computer the installation stands for (RENDO_COMPUTER_NAME in its
+    // environment); empty: this computer's own name.
+    std::string computerName;
     // The edition whose folders and file names the installation uses; the
     // standard edition unless the caller loads another.
     TAppInfoRec profile;
@@ -61,6 +71,10 @@ struct SampleSummary {
     int consolidated = 0;
     // The free fixed data areas of a server installation.
     std::vector<int> freeAreas;
+    // The shared server's areas the installation's rows name, in number
+    // order, and whether it joined areas another installation made.
+    std::vector<std::string> sharedAreas;
+    bool joinedSharedAreas = false;
     // Time spent writing the registers, for the record of large runs.
     double registerSeconds = 0;
 };

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/IniFile.h"
 #include "platform/Paths.h"
 
 namespace rendo::sample {
@@ -60,6 +61,7 @@ SampleLayout sampleLayout(const std::string& folder, const TAppInfoRec& profile)
     SampleLayout layout;
     layout.folder = folder;
     layout.registryFile = joinPath(folder, "registry.ini");
+    layout.machineFile = joinPath(folder, "machine.ini");
     layout.commonAppData = joinPath(folder, "appdata");
     layout.documents = joinPath(folder, "documents");
     layout.dataRoot =
@@ -95,7 +97,7 @@ std::string productRegistryKey(const TAppInfoRec& profile, int majorVersion)
 
 std::vector<std::pair<std::string, std::string>> sampleEnvironment(const SampleLayout& layout)
 {
-    return {
+    std::vector<std::pair<std::string, std::string>> variables{
         {"RENDO_REGISTRY_FILE", layout.registryFile},
         {"RENDO_COMMON_APPDATA", layout.commonAppData},
         {"RENDO_DOCUMENTS_DIR", layout.documents},
@@ -103,6 +105,15 @@ std::vector<std::pair<std::string, std::string>> sampleEnvironment(const SampleL
         {"FIREBIRD_LOCK", layout.firebirdLock},
         {"TEMP", layout.workDir},
     };
+    const IniFile machine(layout.machineFile);
+    if (const std::string name = machine.readString("MACHINE", "COMPUTER"); !name.empty()) {
+        variables.emplace_back("RENDO_COMPUTER_NAME", name);
+    }
+    if (const std::string drives = machine.readString("MACHINE", "SHARED_DRIVES");
+        !drives.empty()) {
+        variables.emplace_back("RENDO_SHARED_DRIVES", drives);
+    }
+    return variables;
 }
 
 std::string shellQuoted(const std::string& value)

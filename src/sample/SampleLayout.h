@@ -27,6 +27,7 @@ struct SampleLayout {
     std::string appIniFile;      // <dataRoot>/<AppName>.ini
     std::string systemDatabase;  // <systemDir>/<DataDefFile>
     std::string dataFile;        // the profile's DataFile ("ndacc.fdb")
+    std::string machineFile;     // <folder>/machine.ini: computer name, shared drives
 
     // A data set's folder, named after its data list row: <systemDir>/0001.
     std::string dataFolder(int number) const;
@@ -49,7 +50,8 @@ std::string productRegistryKey(const TAppInfoRec& profile, int majorVersion);
 
 // The variables that make the programs use the installation, in this order:
 // RENDO_REGISTRY_FILE, RENDO_COMMON_APPDATA, RENDO_DOCUMENTS_DIR, FIREBIRD,
-// FIREBIRD_LOCK, TEMP.
+// FIREBIRD_LOCK, TEMP; then, when machineFile names them, RENDO_COMPUTER_NAME
+// and RENDO_SHARED_DRIVES.
 std::vector<std::pair<std::string, std::string>> sampleEnvironment(const SampleLayout& layout);
 
 // A value quoted for a POSIX shell: in single quotes, a single quote as '\''.

@@ -9,6 +9,7 @@
 #include "database/CompanySettings.h"
 #include "database/DataUse.h"
 #include "database/OperatorSettings.h"
+#include "database/SharedTransferSetting.h"
 #include "database/TDM.h"
 #include "session/VersionCompare.h"
 
@@ -58,6 +59,7 @@ bool Session::loadOperatorSettings()
         return false;
     }
     LoadEraTable(m_module);
+    ApplicationState().SharedAutoTransfer = loadSharedAutoTransfer(ApplicationState().OperatorCode);
     return true;
 }
 

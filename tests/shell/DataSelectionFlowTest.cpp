@@ -477,6 +477,14 @@ TEST_F(DataSelectionFlowTest, TheSharedTransfersAndTheBusyIndicatorComeInOrder)
     EXPECT_EQ(events, (std::vector<std::string>{"send " + folder(1), "dialog", "receive", "busy",
                                                 "done", "send " + folder(4), "dialog", "receive",
                                                 "busy", "done after a message"}));
+
+    // Giving up after a refused data set sends it back as well.
+    events.clear();
+    choose({folder(4)});
+    messages.answer(MessageResult::Cancel);
+    m_flow->btnDataSentakuClick();
+    EXPECT_EQ(events, (std::vector<std::string>{"send " + folder(1), "dialog", "receive", "busy",
+                                                "done after a message", "send " + folder(4)}));
 }
 
 // Every round of the choice ends: at a stop request, and when the previous

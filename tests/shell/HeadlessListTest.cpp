@@ -120,18 +120,18 @@ TEST(DataListingTest, AnUnnamedEntryHasNoYearAndAnEmptyPeriod)
     }
 }
 
-// One header line and one line of seven fields per entry; a tab or line
+// One header line and one line of eight fields per entry; a tab or line
 // break inside a field would shift the columns a script reads.
 TEST(DataListingTest, WritesTabSeparatedLinesUnderAHeader)
 {
-    DataListingLine odd{"3", "C\t3", "名前\r\n次", "12", "～", "－", "/data/a\tb"};
-    DataListingLine child{"", "C4", "分散", "13", "p", "使用中", "/d/4/1"};
+    DataListingLine odd{"3", "C\t3", "名前\r\n次", "12", "～", "－", "/data/a\tb", "保管中"};
+    DataListingLine child{"", "C4", "分散", "13", "p", "使用中", "/d/4/1", ""};
     std::ostringstream out;
     writeDataListing({odd, child}, out);
     EXPECT_EQ(out.str(),
-              "No\tコード\tデータ名\t会計年度\t会計期間\t状態\tデータフォルダ\n"
-              "3\tC 3\t名前  次\t12\t～\t－\t/data/a b\n"
-              "\tC4\t分散\t13\tp\t使用中\t/d/4/1\n");
+              "No\tコード\tデータ名\t会計年度\t会計期間\t状態\tデータフォルダ\t共有\n"
+              "3\tC 3\t名前  次\t12\t～\t－\t/data/a b\t保管中\n"
+              "\tC4\t分散\t13\tp\t使用中\t/d/4/1\t\n");
 }
 
 // Names come from the data list, which anyone may write: a control
@@ -145,12 +145,13 @@ TEST(DataListingTest, ControlCharactersAreShownEscaped)
                             "～",
                             "－",
                             "/data/\xc2\x9b"
-                            "1m"};
+                            "1m",
+                            ""};
     std::ostringstream out;
     writeDataListing({hostile}, out);
     EXPECT_EQ(out.str(),
-              "No\tコード\tデータ名\t会計年度\t会計期間\t状態\tデータフォルダ\n"
-              "1\tC\\x07\t名前\\x1B[2J\\x1B]0;題\\x07\t1\t～\t－\t/data/\\u009B1m\n");
+              "No\tコード\tデータ名\t会計年度\t会計期間\t状態\tデータフォルダ\t共有\n"
+              "1\tC\\x07\t名前\\x1B[2J\\x1B]0;題\\x07\t1\t～\t－\t/data/\\u009B1m\t\n");
 }
 
 std::vector<std::vector<std::string>> tableOf(const std::string& text)
@@ -171,8 +172,8 @@ std::vector<std::vector<std::string>> tableOf(const std::string& text)
     return rows;
 }
 
-const std::vector<std::string> kHeader{"No",       "コード", "データ名",      "会計年度",
-                                       "会計期間", "状態",   "データフォルダ"};
+const std::vector<std::string> kHeader{"No",       "コード", "データ名",       "会計年度",
+                                       "会計期間", "状態",   "データフォルダ", "共有"};
 
 std::string period(const sample::SampleCompany& company)
 {
@@ -219,15 +220,15 @@ TEST(HeadlessListTest, ListsTheDataSetsTheSelectionOffersWithTheirStatus)
                             number == 2   ? "使用中"
                             : number == 3 ? "破損"
                                           : "－",
-                            layout.dataFolder(number)});
+                            layout.dataFolder(number), ""});
     }
     const auto family = sample::makeConsolidatedCompanies(5, sample::kDefaultSeed);
     expected.push_back({"5", family[0].SCODE1, family[0].ENTTEXT, std::to_string(family[0].NENDO),
-                        period(family[0]), "－", layout.dataFolder(5)});
+                        period(family[0]), "－", layout.dataFolder(5), ""});
     for (int row = 1; row <= 2; ++row) {
         const auto& child = family[static_cast<std::size_t>(row)];
         expected.push_back({"", child.SCODE1, child.ENTTEXT, std::to_string(child.NENDO),
-                            period(child), "－", layout.childFolder(5, row)});
+                            period(child), "－", layout.childFolder(5, row), ""});
     }
     EXPECT_EQ(std::vector(table.begin() + 1, table.end()), expected);
     EXPECT_EQ(listed.err, "");

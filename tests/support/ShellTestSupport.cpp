@@ -32,6 +32,8 @@ sample::SampleSummary createSite(const std::filesystem::path& folder, int dataSe
     options.assets = assets;
     options.consolidated = extras.consolidated;
     options.serverHost = extras.serverHost;
+    options.sharedFolder = extras.sharedFolder;
+    options.computerName = extras.computerName;
     options.resources = sample::test::buildResources();
     return sample::createSampleInstallation(folder.string(), options);
 }

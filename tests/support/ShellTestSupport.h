@@ -17,6 +17,10 @@ struct SampleSiteExtras {
     // "host/port" of a server that may open the folder: the settings file's
     // [SERVER] names it, the data list holds the fixed data areas.
     std::string serverHost;
+    // A shared server's folder that keeps the data sets, and the computer
+    // the installation stands for.
+    std::string sharedFolder;
+    std::string computerName;
 };
 
 // A sample installation in a folder of its own: stand-alone data sets with a

@@ -21,6 +21,7 @@
 #include "common/gui/TxAnimeProgressDialog.h"
 #include "common/gui/WindowHelpers.h"
 #include "common/gui/WindowLook.h"
+#include "database/SharedTransferSetting.h"
 #include "database/TDM.h"
 #include "database/TDataPlaceList.h"
 #include "selection/core/DetailInformation.h"
@@ -660,6 +661,11 @@ void TDataSentakuBox::dataManClicked()
 void TDataSentakuBox::kyoyuAutoClicked()
 {
     ApplicationState().SharedAutoTransfer = m_kyoyuAuto->isChecked();
+    std::string error;
+    if (!saveSharedAutoTransfer(ApplicationState().OperatorCode, m_kyoyuAuto->isChecked(), error)) {
+        showMessage(MessageKind::Warning,
+                    "共有データの自動化の設定を保存できませんでした。\r" + error);
+    }
     m_grid->setFocus();
     SetCommandButton();
 }

@@ -33,6 +33,9 @@ DataListingLine lineOf(const TDataListRec& record, bool child,
     line.period = unnamed(record) ? std::string("～") : record.PeriodText;
     line.status = statusOf(record);
     line.folder = record.LocalPath;
+    if (record.NETDRIVE == 1) {
+        line.shared = record.KYOYULOCK == 1 ? "取得済" : "保管中";
+    }
     return line;
 }
 
@@ -104,6 +107,19 @@ HeadlessExit listLoggedOn(Session& session, THojinZeiGenkaDataExport& exporter,
         if (record.DATA_STATUS == 1) {
             return TDataSentakuListCtl::GetStatusText(DataStatusDamaged);
         }
+        // Kept on the shared server: the server's copy is the data set, in
+        // use while another computer has it.
+        if (record.NETDRIVE == 1 && record.KYOYULOCK == 0) {
+            TDataInfomationRec shared;
+            if (!information.ReadDataInfo(record.PASNAME, shared)) {
+                showMessage(MessageKind::Warning, std::string(kSharedServerGoneText));
+                unreadable = true;
+                return TDataSentakuListCtl::GetStatusText(DataStatusUnknown);
+            }
+            return TDataSentakuListCtl::GetStatusText(shared.ShareStatus == 2
+                                                          ? std::int32_t{DataStatusInUse}
+                                                          : std::int32_t{shared.Status});
+        }
         // As the data selection looks at a chosen folder: no database, no
         // state (and the selection's warning, naming the folder).
         if (!session.module().fileOps().DataFileExists(
@@ -152,11 +168,11 @@ std::vector<DataListingLine> dataListingLines(
 
 void writeDataListing(const std::vector<DataListingLine>& lines, std::ostream& out)
 {
-    out << "No\tコード\tデータ名\t会計年度\t会計期間\t状態\tデータフォルダ\n";
+    out << "No\tコード\tデータ名\t会計年度\t会計期間\t状態\tデータフォルダ\t共有\n";
     for (const DataListingLine& line : lines) {
         out << field(line.no) << '\t' << field(line.code) << '\t' << field(line.name) << '\t'
             << field(line.year) << '\t' << field(line.period) << '\t' << field(line.status) << '\t'
-            << field(line.folder) << '\n';
+            << field(line.folder) << '\t' << field(line.shared) << '\n';
     }
     out.flush();
 }

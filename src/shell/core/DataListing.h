@@ -28,6 +28,9 @@ struct DataListingLine {
     std::string period;
     std::string status;
     std::string folder;  // where the data set's files are, for the command
+    // A shared server's data set: "取得済" taken to this computer, "保管中"
+    // kept on the server; empty for any other.
+    std::string shared;
 };
 
 // The lines in list order: every parent that passes listedForExport,

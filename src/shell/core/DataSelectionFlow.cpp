@@ -149,6 +149,8 @@ bool DataSelectionFlow::ConnectSelectedData(std::int32_t processingType)
             case Attempt::Connected:
                 return confirmed;
             case Attempt::GiveUp:
+                // A data set fetched for this attempt goes back too.
+                runStep(m_steps.sendSharedData);
                 m_session.chooseDataFolder("");
                 return false;
             case Attempt::ChooseAgain:

@@ -25,6 +25,7 @@
 #include "shell/core/ExportRun.h"
 #include "shell/core/OutputChecks.h"
 #include "shell/core/SelectionHandOver.h"
+#include "shell/core/SharedDataTransfer.h"
 #include "shell/core/StartUpChecks.h"
 #include "shell/core/Summary.h"
 
@@ -205,6 +206,51 @@ HeadlessExit exitOf(ExportResult result)
     return HeadlessExit::Failed;
 }
 
+// A data set of the shared server is taken before the export and kept back
+// after it, however the run ends (a failure, a stop signal): the data set is
+// released first, while the system database is still there for the lists.
+class SharedDataRound {
+public:
+    SharedDataRound(Session& session, const std::string& folder)
+        : m_session(session), m_list(session.module()), m_transfer(m_list)
+    {
+        m_session.chooseDataFolder(folder);
+    }
+    SharedDataRound(const SharedDataRound&) = delete;
+    SharedDataRound& operator=(const SharedDataRound&) = delete;
+    ~SharedDataRound()
+    {
+        try {
+            sendBack();
+        } catch (...) {
+            // Told on the way; the data set stays here, marked as taken.
+        }
+    }
+
+    bool receive()
+    {
+        m_received = m_transfer.ReceiveSharedData(ApplicationState().SharedAutoTransfer) == 1;
+        return m_received;
+    }
+    void sendBack()
+    {
+        if (!m_received) {
+            return;
+        }
+        m_received = false;
+        if (m_session.dataConnected()) {
+            m_session.releaseDataSet();
+        }
+        m_transfer.SendSharedData(ApplicationState().SharedAutoTransfer);
+    }
+
+private:
+    Session& m_session;
+    TDataSentakuListCtl m_list;
+    SharedDataTransfer m_transfer;
+    bool m_received = false;
+};
+
 HeadlessExit exportLoggedOn(Session& session, THojinZeiGenkaDataExport& exporter,
                             const HeadlessExportOptions& options, std::ostream& out)
 {
@@ -213,7 +259,12 @@ HeadlessExit exportLoggedOn(Session& session, THojinZeiGenkaDataExport& exporter
     if (!session.loadOperatorSettings()) {
         return HeadlessExit::Failed;
     }
-    if (!connectData(session, exporter, dataFolderOf(options))) {
+    const std::string folder = dataFolderOf(options);
+    SharedDataRound shared(session, folder);
+    if (!shared.receive()) {
+        return HeadlessExit::Failed;
+    }
+    if (!connectData(session, exporter, folder)) {
         return HeadlessExit::Failed;
     }
     stopPoint();
@@ -226,6 +277,7 @@ HeadlessExit exportLoggedOn(Session& session, THojinZeiGenkaDataExport& exporter
     const HeadlessExit exit = exitOf(RunExport(exporter, documentsFolder));
     if (exit == HeadlessExit::Written) {
         const ErrorsAsWarnings warnings;
+        shared.sendBack();
         if (!session.closeDown()) {
             showMessage(MessageKind::Warning,
                         "中間ファイルは作成されましたが、終了処理の一部に失敗しました。");

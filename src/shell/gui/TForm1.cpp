@@ -38,6 +38,7 @@
 #include "shell/core/DataCheck.h"
 #include "shell/core/DataSelectionFlow.h"
 #include "shell/core/SelectionHandOver.h"
+#include "shell/core/SharedDataTransfer.h"
 #include "shell/core/StartUpChecks.h"
 #include "shell/core/Summary.h"
 #include "shell/gui/CallerWindowLink.h"
@@ -140,6 +141,7 @@ TForm1::~TForm1()
     m_exitCloseDown.reset();
     closeDown();
     m_dataSelection.reset();
+    m_sharedTransfer.reset();
     m_dataList.reset();
     m_dataCheck.reset();
     m_session.reset();
@@ -284,10 +286,13 @@ bool TForm1::StartApplication()
     m_session = std::make_unique<Session>(module);
     DataSelectionSteps steps;
     steps.convertSharePath = [this](const std::string& dataDir) {
-        if (!m_dataList) {
-            m_dataList = std::make_unique<TDataSentakuListCtl>(DM());
-        }
-        return sharePathConversion(*m_dataList)(dataDir);
+        return sharePathConversion(dataList())(dataDir);
+    };
+    steps.receiveSharedData = [this] {
+        return sharedTransfer().ReceiveSharedData(ApplicationState().SharedAutoTransfer);
+    };
+    steps.sendSharedData = [this] {
+        return sharedTransfer().SendSharedData(ApplicationState().SharedAutoTransfer);
     };
     steps.connectionStarts = [this] { connectionStarts(); };
     steps.connectionEnds = [this] { connectionEnds(); };
@@ -413,10 +418,55 @@ void TForm1::btnDataSentakuClick()
 
 void TForm1::connectionStarts()
 {
+    busyStarts("接続中", "会計データに接続中です…");
+}
+
+void TForm1::busyStarts(const char* caption, const char* text)
+{
+    if (m_displayGone) {
+        return;
+    }
     delete m_connecting;
-    m_connecting = new TxAnimeProgressDialog(QStringLiteral("接続中"),
-                                             QStringLiteral("会計データに接続中です…"), this);
+    m_connecting =
+        new TxAnimeProgressDialog(QString::fromUtf8(caption), QString::fromUtf8(text), this);
     m_connecting->start();
+}
+
+TDataSentakuListCtl& TForm1::dataList()
+{
+    if (!m_dataList) {
+        m_dataList = std::make_unique<TDataSentakuListCtl>(DM());
+    }
+    return *m_dataList;
+}
+
+SharedDataTransfer& TForm1::sharedTransfer()
+{
+    if (!m_sharedTransfer) {
+        SharedTransferDisplay display;
+        display.busyStarts = [this](const char* caption, const char* text) {
+            busyStarts(caption, text);
+        };
+        display.busyEnds = [this] { connectionEnds(); };
+        m_sharedTransfer = std::make_unique<SharedDataTransfer>(dataList(), display);
+    }
+    return *m_sharedTransfer;
+}
+
+void TForm1::releaseAndSend()
+{
+    if (!m_session || !m_session->dataConnected()) {
+        return;
+    }
+    try {
+        m_session->releaseDataSet();
+        sharedTransfer().SendSharedData(ApplicationState().SharedAutoTransfer);
+    } catch (const std::exception& error) {
+        // The close-down goes on; the data set stays here and says so.
+        showMessage(MessageKind::Warning, error.what());
+    } catch (const StopRequested&) {
+        // Already closing down.
+    }
 }
 
 void TForm1::connectionEnds()
@@ -574,6 +624,7 @@ void TForm1::endWithoutDisplay()
 {
     // The display is gone: nothing can be shown or answered any more.
     setUserMessages(nullptr);
+    m_displayGone = true;
     if (m_workerBusy) {
         // The export stops at its next stop point and leaves the databases.
         requestStop(SIGHUP);
@@ -630,6 +681,7 @@ void TForm1::closeDown()
         return;
     }
     m_closedDown = true;
+    releaseAndSend();
     m_session->closeDown();
 }
 

@@ -22,6 +22,7 @@ namespace rendo {
 class Session;
 class DataCheckHookScope;
 class DataSelectionFlow;
+class SharedDataTransfer;
 class TDataSentakuListCtl;
 class THojinZeiGenkaDataExport;
 }  // namespace rendo
@@ -107,6 +108,11 @@ private:
     void endWithoutDisplay();
     void connectionStarts();
     void connectionEnds();
+    void busyStarts(const char* caption, const char* text);
+    SharedDataTransfer& sharedTransfer();
+    TDataSentakuListCtl& dataList();
+    // Releases the data set held and sends it back to the shared server.
+    void releaseAndSend();
 
     CallerArguments m_caller;
     LogonStep m_logonStep;
@@ -117,6 +123,9 @@ private:
     std::unique_ptr<DataCheckHookScope> m_dataCheck;
     std::unique_ptr<TDataSentakuListCtl> m_dataList;
     std::unique_ptr<DataSelectionFlow> m_dataSelection;
+    std::unique_ptr<SharedDataTransfer> m_sharedTransfer;
+    // The display went away: nothing may be shown any more.
+    bool m_displayGone = false;
     std::unique_ptr<CallerWindowLink> m_callerLink;
     std::unique_ptr<ExitCloseDown> m_exitCloseDown;
     CloseReason m_closeReason = CloseReason::Failed;
