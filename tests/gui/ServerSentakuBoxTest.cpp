@@ -27,6 +27,7 @@
 #include "database/TDM.h"
 #include "platform/Paths.h"
 #include "selection/gui/SentakuTableModel.h"
+#include "selection/gui/TDataSyosaiInfoBox.h"
 #include "selection/gui/TInputDlgBox.h"
 #include "selection/gui/TServerSentakuBox.h"
 #include "selection/gui/TSharedDriveAssignBox.h"
@@ -451,6 +452,54 @@ TEST_F(ServerSentakuBoxTest, TheListIsReadAgainWhenAskedOrAtEveryOpening)
     EXPECT_TRUE(ApplicationState().SharedListAutoUpdate);
     ASSERT_EQ(m_messages.shown().size(), 2u);
     EXPECT_EQ(m_messages.shown()[0].text, "データリストの更新をおこないます。\rよろしいですか？");
+}
+
+// Stored conditions of the shared list filter it until "検索解除"; a header
+// click sorts, and the sort is stored for the shared list at closing.
+TEST_F(ServerSentakuBoxTest, StoredConditionsHeaderSortAndTheDetailBox)
+{
+    const std::string operatorCode = std::to_string(ApplicationState().OperatorCode);
+    test::runSql(s_site->layout().systemDatabase,
+                 "INSERT INTO KENSAKUJYOKEN(OPCODE,LISTTYPE,JYOKENUSE,DATATYPE,CODETYPE,DATACODE,"
+                 "DATANAME,TANTO,DATAVER,SEIHINNAME,SORTCOL,SORTTYPE) VALUES(" +
+                     operatorCode + ",1,1,0,0,'100074','',0,'','',0,0)");
+    TServerSentakuBox box(DM());
+    bool readOnly = false;
+    open(box, [&](TServerSentakuBox& shown) {
+        // The first opening rebuilds the empty list; the filter holds.
+        EXPECT_EQ(column(shown, server_col::kCode), (std::vector<std::string>{"100074"}));
+        ASSERT_TRUE(shown.btnSearchCancel()->isEnabled());
+        EXPECT_FALSE(shown.btnSearch()->isEnabled());
+        whenShown<TDataSyosaiInfoBox>([&readOnly](TDataSyosaiInfoBox& detail) {
+            readOnly = detail.txtListName()->isReadOnly();
+            detail.done(2);
+        });
+        QTest::mouseClick(shown.btnDataInfo(), Qt::LeftButton);
+        QTest::mouseClick(shown.btnSearchCancel(), Qt::LeftButton);
+        EXPECT_FALSE(shown.btnSearchCancel()->isEnabled());
+        EXPECT_EQ(shown.gridModel()->rowCount(), 3);
+        QHeaderView* header = shown.PerfectGrid1()->horizontalHeader();
+        for (int click = 0; click < 2; ++click) {
+            const QPoint at(header->sectionViewportPosition(1) + header->sectionSize(1) / 2,
+                            header->height() / 2);
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        }
+        EXPECT_EQ(shown.gridModel()->headerData(1, Qt::Horizontal).toString(),
+                  QStringLiteral("コード▼"));
+        EXPECT_EQ(column(shown, server_col::kCode)[0], "100074");
+        EXPECT_EQ(column(shown, server_col::kNo)[0], "1");
+    });
+    EXPECT_TRUE(readOnly);
+    EXPECT_EQ(
+        test::queryNumber(
+            s_site->layout().systemDatabase,
+            "SELECT SORTCOL FROM KENSAKUJYOKEN WHERE LISTTYPE = 1 AND OPCODE = " + operatorCode),
+        6);
+    EXPECT_EQ(
+        test::queryNumber(
+            s_site->layout().systemDatabase,
+            "SELECT SORTTYPE FROM KENSAKUJYOKEN WHERE LISTTYPE = 1 AND OPCODE = " + operatorCode),
+        1);
 }
 
 // Rows of the stored list that name folders outside the shared location
