@@ -46,7 +46,8 @@ namespace fs = std::filesystem;
 
 constexpr std::int32_t kOperator10 = 100000010;
 
-enum class Installation { StandAlone, Client };
+// Shared: stand-alone, its data sets kept on a shared server's folder.
+enum class Installation { StandAlone, Client, Shared };
 
 void screenshot(QWidget& widget, const std::string& name)
 {
@@ -80,7 +81,18 @@ public:
             // The server opens databases below its own folder only.
             root = fs::path(m_server->dataFolder()).parent_path();
         }
-        m_site = std::make_unique<test::SampleSite>(root / "site", 4, 3);
+        test::SampleSiteExtras extras;
+        if (installation == Installation::Shared) {
+            // The sshfs mount scripts/test provides, else a local folder.
+            const QByteArray mount = qgetenv("RENDO_TEST_SHARED_MOUNT");
+            const fs::path drive = mount.isEmpty() ? root / "share"
+                                                   : fs::path(mount.toStdString()) /
+                                                         ("road-" + std::to_string(::getpid()));
+            fs::create_directories(drive);
+            extras.sharedFolder = drive.string();
+            extras.computerName = "PC-A";
+        }
+        m_site = std::make_unique<test::SampleSite>(root / "site", 4, 3, extras);
         if (installation == Installation::Client) {
             IniFile settings(layout().appIniFile);
             settings.writeString("SERVER", "HOSTNAME", m_server->host());
@@ -163,13 +175,21 @@ protected:
     {
         s_client.reset();
         s_standAlone.reset();
+        if (s_shared) {
+            std::error_code ignored;
+            fs::remove_all(
+                fs::path(s_shared->site().summary().sharedAreas.at(0)).parent_path().parent_path(),
+                ignored);
+        }
+        s_shared.reset();
     }
 
     void open(Installation installation)
     {
         m_environment.set("RENDO_UDR_DIR", udrFolder());
-        std::unique_ptr<RoadSite>& site =
-            installation == Installation::Client ? s_client : s_standAlone;
+        std::unique_ptr<RoadSite>& site = installation == Installation::Client   ? s_client
+                                          : installation == Installation::Shared ? s_shared
+                                                                                 : s_standAlone;
         if (!site) {
             site = std::make_unique<RoadSite>(installation);
         }
@@ -346,6 +366,7 @@ protected:
 
     static std::unique_ptr<RoadSite> s_standAlone;
     static std::unique_ptr<RoadSite> s_client;
+    static std::unique_ptr<RoadSite> s_shared;
     RoadSite* m_site = nullptr;
     rendo::test::TemporaryFolder m_folder;
     test::ScopedEnvironment m_environment;
@@ -358,6 +379,47 @@ protected:
 
 std::unique_ptr<RoadSite> WholeRoadTest::s_standAlone;
 std::unique_ptr<RoadSite> WholeRoadTest::s_client;
+std::unique_ptr<RoadSite> WholeRoadTest::s_shared;
+
+// A data set kept on the shared server, chosen with automatic transfer on:
+// taken before it is connected, exported, and kept back when the wizard
+// closes, with what the wizard wrote into it.
+TEST_F(WholeRoadTest, ASharedDataSetIsTakenAndKeptBackAroundTheExport)
+{
+    open(Installation::Shared);
+    if (HasFatalFailure() || IsSkipped()) {
+        return;
+    }
+    const std::string area = m_site->site().summary().sharedAreas.at(0);
+    IniFile settings(m_site->layout().iniDir + "/rendo-shared.ini");
+    settings.writeInteger("OPERATOR" + std::to_string(kOperator10), "AUTOTRANSFER", 1);
+    ASSERT_TRUE(settings.flush());
+
+    start();
+    chooseInDialog({1}, Qt::Key_F12);
+    EXPECT_TRUE(m_messages.shown().empty()) << m_messages.shown().front().text;
+    ASSERT_EQ(child<QTreeWidget>("listDataInfo").topLevelItem(1)->text(1), company(1));
+    EXPECT_TRUE(fs::exists(area + "/.rendo-taken"));
+    EXPECT_EQ(m_site->systemRows("SELECT KYOYULOCK FROM DATALIST WHERE REC = 1"),
+              std::vector<std::string>{"1|"});
+
+    next();
+    ASSERT_EQ(page(), "page4");
+    child<QLineEdit>("Edit4a").setText(QString::fromStdString((m_work / "shared.xml").string()));
+    next();
+    QSignalSpy finished(m_form.get(), &TForm1::exportFinished);
+    finish();
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_EQ(finished.front().front().value<ExportResult>(), ExportResult::Written);
+    expectClosedCleanly({});
+
+    EXPECT_FALSE(fs::exists(area + "/.rendo-taken"));
+    EXPECT_EQ(m_site->systemRows("SELECT KYOYULOCK FROM DATALIST WHERE REC = 1"),
+              std::vector<std::string>{"0|"});
+    EXPECT_EQ(IniFile(area + "/ndacc.ini").readString("DATASTS", "SHARE_STATUS"), "1");
+    const std::string local = m_site->layout().dataFolder(1) + "/ndacc.fdb";
+    EXPECT_EQ(test::readFile(area + "/ndacc.fdb"), test::readFile(local));
+}
 
 class WholeRoadInstallationTest : public WholeRoadTest,
                                   public ::testing::WithParamInterface<Installation> {

@@ -230,6 +230,13 @@ bool DataSentaku::choose(int row, bool selectOn)
                     "共有取得を実行してから選択して下さい。");
         return false;
     }
+    if (isKeptOnServer(record)) {
+        // The work folder here holds an old copy or none: the data set is
+        // the server's, and its state is checked when it is taken before use.
+        state.DataDir = platform::withoutTrailingDelimiters(m_chosenPath);
+        state.SelectedListFolder = m_chosenFolder;
+        return true;
+    }
     std::int32_t result = 0;
     try {
         result = m_states.checkDataPath(m_chosenPath);

@@ -110,7 +110,27 @@ public:
     // that key held before (rowAfterReload).
     int reload(const std::optional<RowKey>& key);
 
+    // "共有取得" on a shared row: the parent's data set taken from the
+    // shared server into its work folder; true when taken. The rows are
+    // made anew either way.
+    bool takeShared(int row);
+    // "共有取得" on an empty row that is not shared: the data set of a
+    // shared folder chosen in the shared data selection taken into the
+    // row's work folder, the row becoming a shared one; true when taken.
+    bool takeSharedInto(int row, const std::string& sharedFolder, const std::string& name);
+    // What stands before "共有保管" on a row.
+    enum class KeepCheck { Go, Damaged, FamilyDamaged };
+    // The data check of the row's data set (a damaged one is marked) and,
+    // for a consolidation, of the parent and each child on the server.
+    KeepCheck checkBeforeKeep(int row);
+    // "共有保管": the parent's data set sent back to the shared server; true
+    // when it went back. The rows are made anew either way.
+    bool keepShared(int row);
+
 private:
+    // The parent record of row with the work folder the data set is taken
+    // into or kept from.
+    TDataSentakuRec& sharedParentOf(int row);
     void rebuildRow(int row);
     std::string rowDataPath(int row) const;
 
