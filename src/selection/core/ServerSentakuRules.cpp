@@ -14,7 +14,7 @@ namespace {
 
 constexpr const char* kFreeArea = "空き領域";
 
-std::string versionOf(std::int32_t major, std::int32_t minor)
+std::string majorMinorText(std::int32_t major, std::int32_t minor)
 {
     return std::to_string(major) + "." + std::to_string(minor);
 }
@@ -114,7 +114,7 @@ bool passesSharedConditions(const TDataListRec& record, const TDataKensakuRec& c
         return false;
     }
     if (!conditions.DATAVER.empty() &&
-        conditions.DATAVER != versionOf(record.VER_MAJOR, record.VER_MINOR1)) {
+        conditions.DATAVER != majorMinorText(record.VER_MAJOR, record.VER_MINOR1)) {
         return false;
     }
     const std::string code = asciiUpper(TrimAll(conditions.DATACODE));

@@ -32,7 +32,7 @@ namespace rendo::gui {
 
 namespace {
 
-QString q(const std::string& text)
+QString toQ(const std::string& text)
 {
     return QString::fromStdString(text);
 }
@@ -233,7 +233,7 @@ void TServerSentakuBox::setHints()
         "します。\r\nﾏｲｺﾝﾋﾟｭｰﾀに表示されるﾄﾞﾗｲﾌﾞの中からﾄﾞﾗｲﾌﾞ直下に“nordenzaimu”ﾌｫﾙﾀﾞのある"
         "ﾄﾞﾗｲﾌﾞのみを表示しています。");
     if (ApplicationState().OemFlag != 0) {
-        driveHint.replace(QStringLiteral("rididodorir"), q(shareDir));
+        driveHint.replace(QStringLiteral("rididodorir"), toQ(shareDir));
     }
     m_cmbDrive->setToolTip(driveHint);
     m_btnMount->setToolTip(
@@ -254,12 +254,12 @@ void TServerSentakuBox::fillDriveCombo()
     const QSignalBlocker block(m_cmbDrive);
     m_cmbDrive->clear();
     if (m_core.drives().empty()) {
-        m_cmbDrive->addItem(q(m_core.noDriveText()));
+        m_cmbDrive->addItem(toQ(m_core.noDriveText()));
         m_cmbDrive->setCurrentIndex(0);
         return;
     }
     for (const platform::SharedDrive& drive : m_core.drives()) {
-        m_cmbDrive->addItem(q(platform::driveEntryText(drive)), q(drive.letter));
+        m_cmbDrive->addItem(toQ(platform::driveEntryText(drive)), toQ(drive.letter));
     }
     m_cmbDrive->setCurrentIndex(m_core.currentDrive());
 }
@@ -324,11 +324,11 @@ void TServerSentakuBox::SetCommandButton()
     input.copyMode = m_core.copyMode();
     input.hasLocation = m_core.hasLocation();
     m_buttons = serverCommandButtons(input);
-    m_esc->setText(q(m_buttons.captions[0]));
+    m_esc->setText(toQ(m_buttons.captions[0]));
     for (std::size_t i = 0; i < m_f.size(); ++i) {
-        m_f[i]->setText(q(m_buttons.captions[i + 1]));
+        m_f[i]->setText(toQ(m_buttons.captions[i + 1]));
     }
-    m_f12->setText(q(m_buttons.selectCaption));
+    m_f12->setText(toQ(m_buttons.selectCaption));
     m_f12->setEnabled(m_buttons.selectEnabled);
     QString hint = QString::fromUtf8(kGridHint);
     if (m_core.copyMode()) {
@@ -427,13 +427,13 @@ bool TServerSentakuBox::showBox(const SharedMessageBox& box)
     InitMessageBoxInfoRec(record);
     record.Style = box.agreement.empty() ? 1 : 2;
     record.Position = 1;
-    record.Caption = q(box.caption);
-    record.Text = q(box.mainText);
+    record.Caption = toQ(box.caption);
+    record.Text = toQ(box.mainText);
     record.TextColor = 0x0000FFu;
     for (const std::string& line : box.details) {
-        record.Details << q(line);
+        record.Details << toQ(line);
     }
-    record.CheckCaption = q(box.agreement);
+    record.CheckCaption = toQ(box.agreement);
     return ShowMessageBox(record) == 1;
 }
 
@@ -506,7 +506,7 @@ void TServerSentakuBox::addAreaClicked()
     if (!m_core.mayAddArea()) {
         return;
     }
-    QString name = q(m_core.proposedAreaName());
+    QString name = toQ(m_core.proposedAreaName());
     if (!TInputDlgBox::ask(
             this, QStringLiteral("データの領域追加"),
             QStringLiteral("新しく作成するフォルダ名を入力して下さい。"), name, 40,
