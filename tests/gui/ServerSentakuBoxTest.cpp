@@ -502,6 +502,42 @@ TEST_F(ServerSentakuBoxTest, StoredConditionsHeaderSortAndTheDetailBox)
         1);
 }
 
+// What the data selection calls: a record's shared list entry with its name
+// and update lock into its folder, and the shared status of a folder.
+TEST_F(ServerSentakuBoxTest, TheSharedEntryAndStatusForTheDataSelection)
+{
+    TServerSentakuBox box(DM());
+    box.prepare(location());
+    ASSERT_EQ(box.core().records().size(), 3u);
+    TDataListRec record = box.core().records()[1];
+    record.ENTTEXT = "名前を変えた";
+    record.UPDATE_LOCK = 1;
+    EXPECT_TRUE(box.updateSharedEntry(record));
+    EXPECT_EQ(test::queryNumber(s_site->layout().systemDatabase,
+                                "SELECT COUNT(*) FROM SERVERDATALIST WHERE DRIVELETTER = 'Z' AND "
+                                "UPDATE_LOCK = 1 AND REC = " +
+                                    std::to_string(record.REC)),
+              1);
+    EXPECT_EQ(nameOf(areaFolder(2)), "名前を変えた");
+    EXPECT_EQ(statusOf(areaFolder(2), "UPDATE_LOCK"), 1);
+    // A folder on no shared drive has no entry to update.
+    TDataListRec elsewhere = record;
+    elsewhere.PASNAME = m_root / "elsewhere";
+    EXPECT_FALSE(box.updateSharedEntry(elsewhere));
+
+    struct Case {
+        std::int32_t status;
+        bool changed;
+        std::int32_t after;
+    };
+    const Case cases[] = {{2, true, 2}, {2, false, 2}, {3, false, 2}, {1, true, 1}, {1, false, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        EXPECT_EQ(box.setSharedStatus(areaFolder(1), c.status), c.changed);
+        EXPECT_EQ(statusOf(areaFolder(1), "SHARE_STATUS"), c.after);
+    }
+}
+
 // Rows of the stored list that name folders outside the shared location
 // (an absolute path elsewhere, "..", a link leading out) are never shown.
 TEST_F(ServerSentakuBoxTest, StoredRowsOutsideTheLocationAreNotShown)
