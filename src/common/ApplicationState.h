@@ -78,6 +78,8 @@ struct TSystemDef {
     bool SharedAutoTransfer = false;
     // The shared location last chosen in the shared data selection.
     std::string SharedServerPath;
+    // The shared data selection rebuilds its list at every opening.
+    bool SharedListAutoUpdate = false;
     // 1: dates are shown in the Japanese era calendar.
     std::int32_t EraDisplay = 0;
 

@@ -1,5 +1,6 @@
 #include "platform/NetworkDrives.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <fstream>
@@ -239,6 +240,23 @@ bool isNetworkPath(std::string_view path)
     } catch (const std::system_error&) {
         return false;
     }
+}
+
+std::vector<NetworkFolder> networkFolders()
+{
+    std::vector<NetworkFolder> folders;
+    for (auto& drive : allDrives()) {
+        if (!drive.network) {
+            continue;
+        }
+        const bool known = std::any_of(folders.begin(), folders.end(), [&](const auto& seen) {
+            return seen.folder == drive.folder;
+        });
+        if (!known) {
+            folders.push_back({std::move(drive.folder), std::move(drive.source)});
+        }
+    }
+    return folders;
 }
 
 std::string GetUniversalPath(std::string_view path)

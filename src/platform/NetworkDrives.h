@@ -48,6 +48,17 @@ std::vector<MountEntry> parseMountInfo(std::string_view text);
 
 bool isNetworkFileSystem(std::string_view fileSystemType);
 
+// A folder that counts as a network drive and its universal name.
+struct NetworkFolder {
+    std::string folder;
+    std::string source;
+};
+
+// The declared folders (at their real location) and the mount points of
+// network file systems, declared ones first, each folder once. Throws
+// std::system_error when the mount table cannot be read.
+std::vector<NetworkFolder> networkFolders();
+
 // Whether the path lies on a network drive. False for a blank path, and when
 // the mount table cannot be read.
 bool isNetworkPath(std::string_view path);

@@ -86,6 +86,15 @@ void SentakuTableModel::setCurrentRow(int row)
     }
 }
 
+void SentakuTableModel::setSpecialColumns(int lockIcon, int sharedIcon, int updateLock)
+{
+    beginResetModel();
+    m_lockIconColumn = lockIcon;
+    m_sharedIconColumn = sharedIcon;
+    m_updateLockColumn = updateLock;
+    endResetModel();
+}
+
 int SentakuTableModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
@@ -105,16 +114,15 @@ QVariant SentakuTableModel::data(const QModelIndex& index, int role) const
     const auto column = static_cast<std::size_t>(index.column());
     switch (role) {
         case Qt::DisplayRole:
-            if (index.column() == sentaku_col::kLockIcon ||
-                index.column() == sentaku_col::kSharedIcon) {
+            if (index.column() == m_lockIconColumn || index.column() == m_sharedIconColumn) {
                 return {};
             }
             return QString::fromStdString(row.texts[column]);
         case Qt::DecorationRole:
-            if (index.column() == sentaku_col::kLockIcon) {
+            if (index.column() == m_lockIconColumn) {
                 return icon(row.lockIcon);
             }
-            if (index.column() == sentaku_col::kSharedIcon) {
+            if (index.column() == m_sharedIconColumn) {
                 return icon(row.sharedIcon);
             }
             return {};
@@ -138,8 +146,9 @@ QVariant SentakuTableModel::data(const QModelIndex& index, int role) const
                 return QColor(0x80, 0x80, 0x80);
             }
             if (index.row() == m_current && !row.damaged) {
-                return row.texts[sentaku_col::kUpdateLock] == "1" ? QColor(0x80, 0x80, 0x80)
-                                                                  : m_colors.focusText;
+                const bool locked = m_updateLockColumn >= 0 &&
+                                    row.texts[static_cast<std::size_t>(m_updateLockColumn)] == "1";
+                return locked ? QColor(0x80, 0x80, 0x80) : m_colors.focusText;
             }
             return m_colors.text;
         case DamagedRole:

@@ -32,6 +32,9 @@ public:
     void setColors(const Colors& colors) { m_colors = colors; }
     // The focused row gets its own text colour.
     void setCurrentRow(int row);
+    // Where the row's lock icon, shared icon and update lock stand (-1:
+    // nowhere); the data selection's columns unless set.
+    void setSpecialColumns(int lockIcon, int sharedIcon, int updateLock);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -46,6 +49,9 @@ private:
     std::vector<SentakuRow> m_rows;
     Colors m_colors;
     int m_current = -1;
+    int m_lockIconColumn = sentaku_col::kLockIcon;
+    int m_sharedIconColumn = sentaku_col::kSharedIcon;
+    int m_updateLockColumn = sentaku_col::kUpdateLock;
 };
 
 // Paints the focused row with the model's colours on the focus ground
