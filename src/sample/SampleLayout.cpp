@@ -112,6 +112,9 @@ std::vector<std::pair<std::string, std::string>> sampleEnvironment(const SampleL
     if (const std::string drives = machine.readString("MACHINE", "SHARED_DRIVES");
         !drives.empty()) {
         variables.emplace_back("RENDO_SHARED_DRIVES", drives);
+        // The computer's own drive letters, not the user's of this machine.
+        variables.emplace_back("RENDO_SHARED_DRIVE_LETTERS",
+                               joinPath(layout.folder, "shared-drive-letters.ini"));
     }
     return variables;
 }

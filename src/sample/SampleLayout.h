@@ -51,7 +51,8 @@ std::string productRegistryKey(const TAppInfoRec& profile, int majorVersion);
 // The variables that make the programs use the installation, in this order:
 // RENDO_REGISTRY_FILE, RENDO_COMMON_APPDATA, RENDO_DOCUMENTS_DIR, FIREBIRD,
 // FIREBIRD_LOCK, TEMP; then, when machineFile names them, RENDO_COMPUTER_NAME
-// and RENDO_SHARED_DRIVES.
+// and RENDO_SHARED_DRIVES with RENDO_SHARED_DRIVE_LETTERS (a letters file of
+// the installation's own).
 std::vector<std::pair<std::string, std::string>> sampleEnvironment(const SampleLayout& layout);
 
 // A value quoted for a POSIX shell: in single quotes, a single quote as '\''.
