@@ -74,8 +74,14 @@ ClaimOutcome takeClaim(const std::string& path, const ClaimHolder& holder, std::
 {
     FileDescriptor marker(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
     if (!marker.isOpen()) {
-        if (errno != EEXIST) {
-            error = std::strerror(errno);
+        const int failure = errno;
+        struct stat there {};
+        // A network file system may answer a lost race with a generic error
+        // (sshfs: the server's refusal of an exclusive create arrives as
+        // EPERM or EIO when the name was free at the lookup): the marker
+        // that is there now decides.
+        if (failure != EEXIST && ::lstat(path.c_str(), &there) != 0) {
+            error = std::strerror(failure);
             return ClaimOutcome::Failed;
         }
         ClaimHolder existing;

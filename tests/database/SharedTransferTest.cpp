@@ -153,17 +153,28 @@ protected:
     }
     std::string local(const char* name) const { return (folders.path() / name).string(); }
 
+    // The area as a computer reaches it: "PC-B" through the second mount of
+    // the share when there is one, as another computer would.
+    std::string areaOf(const std::string& computer) const
+    {
+        const auto mount = platform::environmentValue("RENDO_TEST_SHARED_MOUNT");
+        const auto second = platform::environmentValue("RENDO_TEST_SHARED_MOUNT_B");
+        if (computer != "PC-B" || !mount || !second) {
+            return area;
+        }
+        return *second + area.substr(mount->size());
+    }
     std::int32_t take(const std::string& computer, const std::string& folder, bool quiet = true)
     {
         environment.set("RENDO_COMPUTER_NAME", computer);
         TDataInfomation information(DM());
-        return information.TakeSharedData(area, folder, quiet);
+        return information.TakeSharedData(areaOf(computer), folder, quiet);
     }
     std::int32_t keep(const std::string& computer, const std::string& folder, bool quiet = true)
     {
         environment.set("RENDO_COMPUTER_NAME", computer);
         TDataInfomation information(DM());
-        return information.ReturnSharedData(area, folder, quiet);
+        return information.ReturnSharedData(areaOf(computer), folder, quiet);
     }
 
     TAppInfoRec m_profile;
@@ -213,7 +224,8 @@ TEST_F(SharedTransferTest, TwoTakesAtOnceHaveOneWinner)
         while (ready.load() < 2) {
         }
         TDataInfomation information(DM());
-        answers[index] = information.TakeSharedData(area, targets[index], true);
+        answers[index] =
+            information.TakeSharedData(areaOf(index == 0 ? "PC-A" : "PC-B"), targets[index], true);
     };
     std::thread first(taker, 0);
     std::thread second(taker, 1);
@@ -230,12 +242,13 @@ TEST_F(SharedTransferTest, TwoTakesAtOnceHaveOneWinner)
 // system when there is one.
 TEST_F(SharedTransferTest, ClaimFileHasOneHolderAmongProcesses)
 {
-    const std::string claim = TDataInfomation::claimFileOf(area);
     constexpr int kProcesses = 6;
     pid_t children[kProcesses];
     for (int i = 0; i < kProcesses; ++i) {
         children[i] = ::fork();
         if (children[i] == 0) {
+            // Half of them through each mount: two computers.
+            const std::string claim = TDataInfomation::claimFileOf(areaOf(i % 2 ? "PC-B" : "PC-A"));
             std::string error;
             const auto outcome = platform::takeClaim(
                 claim, {"PC-" + std::to_string(i), "/w", static_cast<long>(::getpid())}, error);

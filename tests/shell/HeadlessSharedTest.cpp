@@ -37,26 +37,43 @@ fs::path sharedDrive(const fs::path& fallback)
 // after a stop signal, and is refused while the other computer holds it.
 class HeadlessSharedTest : public ::testing::Test {
 protected:
+    // The installations are made once: each run leaves the data set kept
+    // back on the server.
+    static void SetUpTestSuite()
+    {
+        s_folder = std::make_unique<test::TemporaryFolder>();
+        s_drive = sharedDrive(s_folder->path() / "share");
+        fs::create_directories(s_drive);
+        test::SampleSiteExtras extras;
+        extras.sharedFolder = s_drive.string();
+        extras.computerName = "PC-A";
+        s_a = std::make_unique<test::SampleSite>(s_folder->path() / "pc-a", 1, 3, extras);
+        extras.computerName = "PC-B";
+        // The other computer reaches the share through a mount of its own
+        // when there is a second one.
+        if (const auto second = platform::environmentValue("RENDO_TEST_SHARED_MOUNT_B")) {
+            extras.sharedFolder = (fs::path(*second) / s_drive.filename()).string();
+        }
+        s_b = std::make_unique<test::SampleSite>(s_folder->path() / "pc-b", 1, 3, extras);
+        test::writeFile(s_folder->path() / "admin.pw", "admin\n");
+    }
+    static void TearDownTestSuite()
+    {
+        s_a.reset();
+        s_b.reset();
+        std::error_code ignored;
+        fs::remove_all(s_drive, ignored);
+        s_folder.reset();
+    }
     void SetUp() override
     {
-        drive = sharedDrive(folder.path() / "share");
-        fs::create_directories(drive);
-        test::SampleSiteExtras extras;
-        extras.sharedFolder = drive.string();
-        extras.computerName = "PC-A";
-        a = std::make_unique<test::SampleSite>(folder.path() / "pc-a", 1, 3, extras);
-        extras.computerName = "PC-B";
-        b = std::make_unique<test::SampleSite>(folder.path() / "pc-b", 1, 3, extras);
+        ASSERT_TRUE(s_a && s_b);
+        a = s_a.get();
+        b = s_b.get();
         area = a->summary().sharedAreas.at(0);
-        test::writeFile(folder.path() / "admin.pw", "admin\n");
-        for (const test::SampleSite* site : {a.get(), b.get()}) {
+        for (const test::SampleSite* site : {a, b}) {
             automatic(*site, true);
         }
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(drive, ignored);
     }
 
     static void automatic(const test::SampleSite& site, bool on)
@@ -84,17 +101,25 @@ protected:
                                  "SELECT KYOYULOCK FROM DATALIST WHERE REC=1");
     }
 
-    test::TemporaryFolder folder;
-    fs::path drive;
-    std::unique_ptr<test::SampleSite> a;
-    std::unique_ptr<test::SampleSite> b;
+    static std::unique_ptr<test::TemporaryFolder> s_folder;
+    static fs::path s_drive;
+    static std::unique_ptr<test::SampleSite> s_a;
+    static std::unique_ptr<test::SampleSite> s_b;
+    const test::TemporaryFolder& folder = *s_folder;
+    test::SampleSite* a = nullptr;
+    test::SampleSite* b = nullptr;
     std::string area;
 };
+
+std::unique_ptr<test::TemporaryFolder> HeadlessSharedTest::s_folder;
+fs::path HeadlessSharedTest::s_drive;
+std::unique_ptr<test::SampleSite> HeadlessSharedTest::s_a;
+std::unique_ptr<test::SampleSite> HeadlessSharedTest::s_b;
 
 TEST_F(HeadlessSharedTest, TakesExportsAndKeepsBackInTurns)
 {
     const std::string before = test::fileText(area + "/ndacc.fdb");
-    for (const test::SampleSite* site : {a.get(), b.get(), a.get()}) {
+    for (const test::SampleSite* site : {a, b, a}) {
         const test::ProgramRun run = exportOn(*site, "out.xml");
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(kept(*site), 0);
