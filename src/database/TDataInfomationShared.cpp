@@ -13,6 +13,7 @@
 #include "common/ApplicationProfile.h"
 #include "common/UserMessages.h"
 #include "database/DataSetFiles.h"
+#include "database/DataUse.h"
 #include "database/DatabaseNames.h"
 #include "database/TDataInfomation.h"
 #include "platform/ClaimFile.h"
@@ -88,6 +89,13 @@ bool isSharedArea(const std::string& sharedFolder)
     return real == written.string() && platform::isNetworkPath(share.string());
 }
 
+// Whether a program of this computer has the local copy in use: then its
+// files are neither replaced by a take nor sent back by a keep.
+bool localCopyInUse(const std::string& localFolder)
+{
+    return recordedUse(localFolder).Status != DataStatusFree;
+}
+
 std::string claimFailureText(const std::string& sharedFolder, const std::string& why)
 {
     return "共有フォルダに書き込めません。\r" + sharedFolder + "\r" + why;
@@ -126,6 +134,12 @@ std::int32_t TDataInfomation::TakeSharedData(const std::string& sharedFolder,
     }
     if (!isSharedArea(sharedFolder)) {
         return fail(quiet, kNotSharedAreaText + sharedFolder);
+    }
+    // The programs of this computer take up a data set under this guard;
+    // held here, none of them opens the copy while it is replaced.
+    const DataUseGuard useGuard(localFolder);
+    if (localCopyInUse(localFolder)) {
+        return -1;
     }
     TDataInfomationRec shared;
     ReadDataInfo(sharedFolder, shared);
@@ -188,6 +202,13 @@ std::int32_t TDataInfomation::ReturnSharedData(const std::string& sharedFolder,
     std::string failure;
     if (!looksLikeDatabaseFile(platform::joinPath(localFolder, databaseFileName()), failure)) {
         return fail(quiet, "共有データの送信に失敗しました。\r" + failure);
+    }
+    // A copy still in use here is not sent: the program using it goes on
+    // writing into it, and the server's copy would be free for another
+    // computer at the same time.
+    const DataUseGuard useGuard(localFolder);
+    if (localCopyInUse(localFolder)) {
+        return -1;
     }
     const bool areaExists = folderExists(sharedFolder);
     // Only the area itself is made again: without its parent the server is

@@ -358,6 +358,29 @@ TEST_F(SharedTransferTest, BadSourcesAreRefusedAndTouchNothing)
     }
 }
 
+// A copy that a program of this computer has in use is neither sent back
+// nor replaced: the program would go on writing into it while the server's
+// copy is free for another computer.
+TEST_F(SharedTransferTest, ACopyInUseHereIsNeitherKeptNorReplaced)
+{
+    makeDataSet(local("b"), 5, "使用中");
+    IniFile other(TDataInfomation::infoFileOf(local("b")));
+    other.writeInteger("DATASTS", "STATUS", DataStatusInUse);
+    ASSERT_TRUE(other.flush());
+    EXPECT_EQ(take("PC-B", local("b")), -1);
+    EXPECT_EQ(valueIn(local("b")), 5);
+    EXPECT_FALSE(fs::exists(TDataInfomation::claimFileOf(area)));
+
+    ASSERT_EQ(take("PC-A", local("a")), 1);
+    setValue(local("a"), 2);
+    IniFile use(TDataInfomation::infoFileOf(local("a")));
+    use.writeInteger("DATASTS", "STATUS", DataStatusInUse);
+    ASSERT_TRUE(use.flush());
+    EXPECT_EQ(keep("PC-A", local("a")), -1);
+    EXPECT_TRUE(fs::exists(TDataInfomation::claimFileOf(area)));
+    EXPECT_EQ(valueIn(area), 1);
+}
+
 // A row may name any path: only an area inside the product's shared folder
 // on a shared drive, reached without symbolic links, is taken or written.
 TEST_F(SharedTransferTest, PathsOutsideTheSharedFolderAreRefused)
