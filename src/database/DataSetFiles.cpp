@@ -152,11 +152,11 @@ bool looksLikeDatabaseFile(const std::string& path, std::string& why)
     return true;
 }
 
-std::vector<std::string> dataSetFileNames(const std::string& folder,
-                                          const std::string& databaseFile)
+bool dataSetFileNames(const std::string& folder, const std::string& databaseFile,
+                      std::vector<std::string>& names)
 {
     const std::string prefix = stemOf(databaseFile) + ".";
-    std::vector<std::string> names;
+    names.clear();
     std::error_code code;
     for (fs::directory_iterator it(folder, code), end; !code && it != end; it.increment(code)) {
         std::string name = it->path().filename().string();
@@ -168,7 +168,7 @@ std::vector<std::string> dataSetFileNames(const std::string& folder,
         }
     }
     std::sort(names.begin(), names.end());
-    return names;
+    return !code;
 }
 
 bool copyDataSetFiles(const std::string& source, const std::string& target,
@@ -186,7 +186,14 @@ bool copyDataSetFiles(const std::string& source, const std::string& target,
     }
     removeLeftovers(target);
     StagedCopies staged;
-    for (const std::string& name : dataSetFileNames(source, databaseFile)) {
+    std::vector<std::string> names;
+    // A listing cut short (a mount gone) must not pass for a whole data set.
+    if (!dataSetFileNames(source, databaseFile, names) ||
+        std::find(names.begin(), names.end(), databaseFile) == names.end()) {
+        error = "複写元のフォルダを読み取れませんでした。<" + source + ">";
+        return false;
+    }
+    for (const std::string& name : names) {
         const std::string from = platform::joinPath(source, name);
         const std::string final = platform::joinPath(target, name);
         const std::string temporary = final + kCopyInProgressSuffix;

@@ -15,16 +15,19 @@ namespace rendo {
 bool looksLikeDatabaseFile(const std::string& path, std::string& why);
 
 // The regular files of folder named like databaseFile with any extension, in
-// name order. Symbolic links and other kinds are not the data set's.
-std::vector<std::string> dataSetFileNames(const std::string& folder,
-                                          const std::string& databaseFile);
+// name order. Symbolic links and other kinds are not the data set's. False
+// when the folder could not be read to its end.
+bool dataSetFileNames(const std::string& folder, const std::string& databaseFile,
+                      std::vector<std::string>& names);
 
-// Copies those files from source into target (created when missing), whole or
-// not at all: every file is first written beside its target under a
-// temporary name and read back against its source, the database file must
-// look like one, and only then do the copies take the targets' places. On
-// failure (also a stop request, which is passed on) the target folder holds
-// exactly what it held before, and error says why in Japanese.
+// Copies those files from source into target (created when missing): every
+// file is first written beside its target under a temporary name and read
+// back against its source, the database file must look like one, and only
+// then do the copies take the targets' places, the database file first. A
+// failure before that (also a stop request, which is passed on) leaves the
+// target folder as it was; each file is replaced whole, the set as a whole
+// is guarded by the caller (a shared data set's claim). error says why in
+// Japanese.
 bool copyDataSetFiles(const std::string& source, const std::string& target,
                       const std::string& databaseFile, std::string& error);
 

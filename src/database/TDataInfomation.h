@@ -150,6 +150,10 @@ public:
     // possible. Failures as for TakeSharedData.
     std::int32_t ReturnSharedData(const std::string& sharedFolder, const std::string& localFolder,
                                   bool quiet);
+    // Undoes a take whose copy nobody has used yet (a consolidation whose
+    // other members could not be taken): the marks of both sides back to
+    // "kept" and the claim released, nothing copied.
+    void AbandonSharedData(const std::string& sharedFolder, const std::string& localFolder);
     // Whether this computer holds the shared folder for localFolder.
     static bool HoldsSharedData(const std::string& sharedFolder, const std::string& localFolder);
     // The claim file of a shared folder.

@@ -46,6 +46,7 @@ platform::ClaimHolder holderFor(const std::string& localFolder)
 {
     platform::ClaimHolder holder;
     holder.computer = platform::ComputerName();
+    holder.machine = platform::machineIdentity();
     holder.folder = platform::absolutePath(localFolder);
     holder.process = static_cast<long>(::getpid());
     return holder;
@@ -67,6 +68,13 @@ std::int32_t fail(bool quiet, const std::string& text, std::int32_t quietAnswer 
 bool isSharedArea(const std::string& sharedFolder)
 {
     const std::string& shareDir = ApplicationProfile().ShareDir;
+    // "." and ".." are refused as written: folded away by text they would
+    // hide a link that the system follows before going up.
+    for (const fs::path& part : fs::path(sharedFolder)) {
+        if (part == "." || part == "..") {
+            return false;
+        }
+    }
     const fs::path written(platform::absolutePath(sharedFolder));
     if (shareDir.empty() || written.empty()) {
         return false;
@@ -114,7 +122,20 @@ bool TDataInfomation::HoldsSharedData(const std::string& sharedFolder,
     platform::ClaimHolder holder;
     const platform::ClaimHolder self = holderFor(localFolder);
     return platform::readClaim(claimFileOf(sharedFolder), holder) &&
-           holder.computer == self.computer && holder.folder == self.folder;
+           platform::sameHolder(holder, self);
+}
+
+void TDataInfomation::AbandonSharedData(const std::string& sharedFolder,
+                                        const std::string& localFolder)
+{
+    if (!HoldsSharedData(sharedFolder, localFolder)) {
+        return;
+    }
+    std::string ignored;
+    writeStatusOf(localFolder, "SHARE_", 1, &ignored);
+    SetStatus(sharedFolder, DataStatusFree, &ignored);
+    writeStatusOf(sharedFolder, "SHARE_", 1, &ignored);
+    platform::releaseClaim(claimFileOf(sharedFolder), holderFor(localFolder));
 }
 
 std::int32_t TDataInfomation::TakeSharedData(const std::string& sharedFolder,
@@ -155,8 +176,10 @@ std::int32_t TDataInfomation::TakeSharedData(const std::string& sharedFolder,
         case platform::ClaimOutcome::HeldByAnother:
             return -1;
         case platform::ClaimOutcome::Taken:
-            // Taken by a computer that leaves no claim file.
-            if (shared.ShareStatus == 2) {
+            // Taken by a computer that leaves no claim file, or being saved,
+            // restored, copied, pasted onto, deleted or made there.
+            if (shared.ShareStatus == 2 ||
+                (shared.Status >= DataStatusSaving && shared.Status <= DataStatusCreating)) {
                 platform::releaseClaim(claim, holder);
                 return -1;
             }

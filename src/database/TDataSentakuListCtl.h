@@ -161,6 +161,9 @@ private:
     // shared child folders that have no local child removed; false at the
     // first child that could not go back.
     bool returnChildren(TDataInfomation& information, TDataSentakuRec& record);
+    // Each child of a taken parent taken too, or, when one cannot be, the
+    // whole family given back; false then.
+    bool takeChildren(TDataInfomation& information, TDataSentakuRec& record);
     // True when the drive's shared list (or its children) has the path.
     bool hasSharedPath(const char* table, std::int32_t group, const std::string& path);
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/ApplicationState.h"
+#include "common/IniFile.h"
 #include "common/TextHelpers.h"
 #include "common/UserMessages.h"
 #include "database/DataListRows.h"
@@ -83,7 +84,7 @@ void showStateBox(const std::string& mainText, const std::string& sharedPath,
 
 bool TDataSentakuListCtl::returnChildren(TDataInfomation& information, TDataSentakuRec& record)
 {
-    std::vector<std::string> kept;
+    std::vector<fs::path> kept;
     for (TDataListRec& child : record.Children) {
         child.LocalPath = localPathOf(child);
         const std::string database =
@@ -92,17 +93,64 @@ bool TDataSentakuListCtl::returnChildren(TDataInfomation& information, TDataSent
         if (!fs::is_regular_file(database, code)) {
             continue;
         }
+        kept.push_back(fs::path(child.PASNAME).filename());
+        // Gone back in an earlier keep that stopped later on: done.
+        if (!TDataInfomation::HoldsSharedData(child.PASNAME, child.LocalPath) &&
+            IniFile(TDataInfomation::infoFileOf(child.LocalPath))
+                    .readInteger("DATASTS", "SHARE_STATUS", 1) == 1) {
+            continue;
+        }
         if (information.ReturnSharedData(child.PASNAME, child.LocalPath, true) != 1) {
             return false;
         }
-        kept.push_back(platform::normalizeStoredPath(child.PASNAME));
     }
-    // Areas of children that are no more.
+    // A child taken from here whose copy here was removed since is no more;
+    // any other folder on the server stays.
     for (const std::string& folder : dataSubfolders(record.PASNAME)) {
-        if (std::find(kept.begin(), kept.end(), folder) == kept.end()) {
+        const fs::path name = fs::path(folder).filename();
+        const std::string localChild = platform::joinPath(record.LocalPath, name.string());
+        if (std::find(kept.begin(), kept.end(), name) == kept.end() &&
+            TDataInfomation::HoldsSharedData(folder, localChild)) {
             std::string ignored;
             platform::removePath(folder, ignored);
         }
+    }
+    return true;
+}
+
+bool TDataSentakuListCtl::takeChildren(TDataInfomation& information, TDataSentakuRec& record)
+{
+    // The family is taken whole: a member that cannot be taken gives back
+    // the members taken before it and the parent, none of them used yet.
+    std::vector<TDataListRec*> taken;
+    for (TDataListRec& child : record.Children) {
+        child.LocalPath = localPathOf(child);
+        if (information.TakeSharedData(child.PASNAME, child.LocalPath, true) != 1) {
+            for (TDataListRec* member : taken) {
+                information.AbandonSharedData(member->PASNAME, member->LocalPath);
+            }
+            information.AbandonSharedData(record.PASNAME, record.LocalPath);
+            record.KYOYULOCK = 0;
+            UpdateDataListRecord(record, 0, true);
+            return false;
+        }
+        taken.push_back(&child);
+    }
+    // Copies here of members the server no longer has were not this
+    // computer's: they go.
+    for (const std::string& folder : dataSubfolders(record.LocalPath)) {
+        const fs::path name = fs::path(folder).filename();
+        const bool member = std::any_of(
+            record.Children.begin(), record.Children.end(),
+            [&](const TDataListRec& child) { return fs::path(child.PASNAME).filename() == name; });
+        if (!member) {
+            std::string ignored;
+            platform::removePath(folder, ignored);
+        }
+    }
+    for (TDataListRec& child : record.Children) {
+        child.KYOYULOCK = record.KYOYULOCK;
+        UpdateDataListRecord(child, 0, true);
     }
     return true;
 }
@@ -205,21 +253,12 @@ std::int32_t TDataSentakuListCtl::CheckSharedData(TDataSentakuRec& record, bool 
     }
     record.KYOYULOCK = answer == 1 ? 1 : 0;
     UpdateDataListRecord(record, 0, true);
-    if (answer == 1 && isConsolidationParent(record)) {
-        // The children travel with their parent: the copies here were not
-        // this computer's, the server's are taken in their place.
-        for (const std::string& folder : dataSubfolders(record.LocalPath)) {
-            std::string ignored;
-            platform::removePath(folder, ignored);
+    if (answer == 1 && isConsolidationParent(record) && !takeChildren(information, record)) {
+        if (!quiet) {
+            showStateBox("合算・分散データの取得に失敗したため、共有データの取得を中止します。",
+                         record.PASNAME, shared);
         }
-        for (TDataListRec& child : record.Children) {
-            child.LocalPath = localPathOf(child);
-            if (information.TakeSharedData(child.PASNAME, child.LocalPath, true) != 1) {
-                break;
-            }
-            child.KYOYULOCK = record.KYOYULOCK;
-            UpdateDataListRecord(child, 0, true);
-        }
+        return 0;
     }
     return answer;
 }

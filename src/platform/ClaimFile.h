@@ -16,6 +16,9 @@ namespace rendo::platform {
 
 struct ClaimHolder {
     std::string computer;
+    // The machine's own identity (machineIdentity()): computers cloned from
+    // one image, or left with a default host name, share a name but not it.
+    std::string machine;
     // The folder the holder keeps its copy in; one computer may hold several
     // claims, one per folder.
     std::string folder;
@@ -29,12 +32,22 @@ enum class ClaimOutcome {
     Failed,         // could not be created (no folder, read-only, server gone)
 };
 
+// The system's machine id (/etc/machine-id, else /var/lib/dbus/machine-id);
+// empty when there is none.
+std::string machineIdentity();
+
+// The same computer (name and machine identity) and the same folder.
+bool sameHolder(const ClaimHolder& a, const ClaimHolder& b);
+
 // The holder written into, and read from, a marker file's text.
 std::string claimText(const ClaimHolder& holder);
 bool parseClaimText(const std::string& text, ClaimHolder& holder);
 
-// Creates the marker at path for holder. error gets the system's reason for
-// Failed.
+// Creates the marker at path for holder, whole: the text is written into a
+// file of the holder's own first and linked to the marker's name, which the
+// file server refuses when the name exists, so no marker is ever seen empty.
+// Where hard links are not offered, the marker is created exclusively and
+// then written. error gets the system's reason for Failed.
 ClaimOutcome takeClaim(const std::string& path, const ClaimHolder& holder, std::string& error);
 
 // The holder of an existing marker; false when there is none or it cannot be

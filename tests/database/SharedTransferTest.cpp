@@ -251,7 +251,7 @@ TEST_F(SharedTransferTest, ClaimFileHasOneHolderAmongProcesses)
             const std::string claim = TDataInfomation::claimFileOf(areaOf(i % 2 ? "PC-B" : "PC-A"));
             std::string error;
             const auto outcome = platform::takeClaim(
-                claim, {"PC-" + std::to_string(i), "/w", static_cast<long>(::getpid())}, error);
+                claim, {"PC-" + std::to_string(i), "", "/w", static_cast<long>(::getpid())}, error);
             ::_exit(outcome == platform::ClaimOutcome::Taken ? 0 : 1);
         }
     }
@@ -304,9 +304,11 @@ TEST_F(SharedTransferTest, KilledCopyLeavesTheTargetAsItWas)
 TEST_F(SharedTransferTest, InterruptedTakeIsFinishedByItsTaker)
 {
     std::string error;
-    ASSERT_EQ(platform::takeClaim(TDataInfomation::claimFileOf(area),
-                                  {"PC-A", fs::absolute(local("a")).string(), 1}, error),
-              platform::ClaimOutcome::Taken);
+    ASSERT_EQ(
+        platform::takeClaim(
+            TDataInfomation::claimFileOf(area),
+            {"PC-A", platform::machineIdentity(), fs::absolute(local("a")).string(), 1}, error),
+        platform::ClaimOutcome::Taken);
     EXPECT_EQ(take("PC-B", local("b")), -1);
     EXPECT_EQ(take("PC-A", local("a")), 1);
     EXPECT_EQ(valueIn(local("a")), 1);
@@ -399,6 +401,7 @@ TEST_F(SharedTransferTest, PathsOutsideTheSharedFolderAreRefused)
         {"not on a shared drive", outside},
         {"a link out of the share", root + "/rididodorir/sv0009"},
         {"dot-dot out of the share", root + "/rididodorir/sv0001/../../../elsewhere"},
+        {"dot-dot behind a link", root + "/rididodorir/sv0009/../sv0001"},
         {"not below the shared folder", root + "/other/sv0001"},
     };
     for (const Case& c : cases) {
@@ -416,6 +419,92 @@ TEST_F(SharedTransferTest, PathsOutsideTheSharedFolderAreRefused)
     }
     EXPECT_EQ(valueIn(outside), 8);
     EXPECT_EQ(valueIn(root + "/other/sv0001"), 10);
+}
+
+// The holder is the computer's name, its machine identity and its folder:
+// computers cloned from one image share a name, not the identity.
+TEST_F(SharedTransferTest, AClaimIsOnlyItsOwnHoldersOwn)
+{
+    const std::string claim = TDataInfomation::claimFileOf(area);
+    const platform::ClaimHolder first{"PC-A", "machine-1", "/w/0001", 1};
+    std::string error;
+    ASSERT_EQ(platform::takeClaim(claim, first, error), platform::ClaimOutcome::Taken) << error;
+    struct Case {
+        const char* name;
+        platform::ClaimHolder holder;
+        platform::ClaimOutcome outcome;
+    };
+    const Case cases[] = {
+        {"the holder again",
+         {"PC-A", "machine-1", "/w/0001", 2},
+         platform::ClaimOutcome::AlreadyOurs},
+        {"a clone", {"PC-A", "machine-2", "/w/0001", 1}, platform::ClaimOutcome::HeldByAnother},
+        {"another folder",
+         {"PC-A", "machine-1", "/w/0002", 1},
+         platform::ClaimOutcome::HeldByAnother},
+        {"another computer",
+         {"PC-B", "machine-1", "/w/0001", 1},
+         platform::ClaimOutcome::HeldByAnother},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::takeClaim(claim, c.holder, error), c.outcome) << c.name;
+    }
+    // Never seen empty, and nothing of the holders' own files left beside it.
+    platform::ClaimHolder read;
+    EXPECT_TRUE(platform::readClaim(claim, read));
+    EXPECT_EQ(read.machine, "machine-1");
+    for (const auto& entry : fs::directory_iterator(area)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == ".rendo-taken" || name.rfind("ndacc.", 0) == 0) << name;
+    }
+}
+
+// A consolidation travels whole: a member that cannot be taken gives the
+// family back; a keep cut short after some members went back finishes.
+TEST_F(SharedTransferTest, AConsolidationIsTakenAndKeptWhole)
+{
+    IniFile parentInfo(TDataInfomation::infoFileOf(area));
+    parentInfo.writeInteger("DATAINFO", "GASSANKBN", 1);
+    ASSERT_TRUE(parentInfo.flush());
+    makeDataSet(area + "/1", 21, "子1");
+    makeDataSet(area + "/2", 22, "子2");
+    runOnSystem(
+        "INSERT INTO DATALIST(GROUPID,REC,PASNAME,ENTTEXT,NETDRIVE,KYOYULOCK,NENDO,GASSAN) "
+        "VALUES(10000,1,'" +
+        area + "','本社',1,0,1,1)");
+    const std::string work = ApplicationState().SystemDir + "/0001";
+    TDataSentakuListCtl store(DM());
+    const auto claimOf = [](const std::string& folder) {
+        return fs::exists(TDataInfomation::claimFileOf(folder));
+    };
+
+    // Member 2 is held elsewhere: nothing is taken.
+    std::string error;
+    ASSERT_EQ(platform::takeClaim(TDataInfomation::claimFileOf(area + "/2"),
+                                  {"PC-B", "", "/b/0001/2", 1}, error),
+              platform::ClaimOutcome::Taken);
+    TDataSentakuRec record;
+    ASSERT_EQ(store.ReadSharedData(work, record), 1);
+    EXPECT_EQ(store.CheckSharedData(record, true), 0);
+    EXPECT_FALSE(claimOf(area));
+    EXPECT_FALSE(claimOf(area + "/1"));
+    EXPECT_EQ(systemValue("SELECT KYOYULOCK FROM DATALIST WHERE REC=1"), "0");
+    fs::remove(TDataInfomation::claimFileOf(area + "/2"));
+
+    // Taken whole, then kept after member 1 already went back alone.
+    ASSERT_EQ(store.ReadSharedData(work, record), 1);
+    ASSERT_EQ(store.CheckSharedData(record, true), 1);
+    EXPECT_EQ(valueIn(work + "/1"), 21);
+    EXPECT_EQ(valueIn(work + "/2"), 22);
+    EXPECT_TRUE(claimOf(area + "/1") && claimOf(area + "/2"));
+    setValue(work + "/2", 32);
+    TDataInfomation information(DM());
+    ASSERT_EQ(information.ReturnSharedData(area + "/1", work + "/1", true), 1);
+    ASSERT_EQ(store.ReadSharedData(work, record), 1);
+    ASSERT_EQ(store.CheckSharedDataReturn(record, true), 1);
+    EXPECT_FALSE(claimOf(area) || claimOf(area + "/1") || claimOf(area + "/2"));
+    EXPECT_EQ(valueIn(area + "/1"), 21);
+    EXPECT_EQ(valueIn(area + "/2"), 32);
 }
 
 // A kept data set whose area was deleted on the server: the area is made

@@ -96,9 +96,9 @@ TEST_F(DataSentakuSharedTest, TakeAndKeepFollowTheListAndTheServer)
     // Another computer holds it: the take is refused with the box and the
     // row stays kept on the server.
     std::string error;
-    ASSERT_EQ(
-        platform::takeClaim(TDataInfomation::claimFileOf(m_area), {"PC-B", "/b/0001", 1}, error),
-        platform::ClaimOutcome::Taken);
+    ASSERT_EQ(platform::takeClaim(TDataInfomation::claimFileOf(m_area), {"PC-B", "", "/b/0001", 1},
+                                  error),
+              platform::ClaimOutcome::Taken);
     EXPECT_FALSE(m_selection->takeShared(firstRow()));
     EXPECT_FALSE(m_selection->rows()[static_cast<std::size_t>(firstRow())].taken);
     ASSERT_FALSE(messages.shown().empty());

@@ -132,9 +132,9 @@ TEST_F(HeadlessSharedTest, TakesExportsAndKeepsBackInTurns)
 
     // Held by the other computer: refused, nothing written, nothing moved.
     std::string error;
-    ASSERT_EQ(
-        platform::takeClaim(area + "/.rendo-taken", {"PC-B", b->layout().dataFolder(1), 1}, error),
-        platform::ClaimOutcome::Taken);
+    ASSERT_EQ(platform::takeClaim(area + "/.rendo-taken",
+                                  {"PC-B", "", b->layout().dataFolder(1), 1}, error),
+              platform::ClaimOutcome::Taken);
     const test::ProgramRun refused = exportOn(*a, "refused.xml");
     EXPECT_EQ(refused.status, 2);
     EXPECT_TRUE(contains(refused.err, "共有データは現在使用されています。")) << refused.err;
@@ -147,6 +147,31 @@ TEST_F(HeadlessSharedTest, TakesExportsAndKeepsBackInTurns)
     const test::ProgramRun notTaken = exportOn(*a, "off.xml");
     EXPECT_EQ(notTaken.status, 2);
     EXPECT_TRUE(contains(notTaken.err, "共有取得が行われていません")) << notTaken.err;
+}
+
+// A row that says this computer took the data set while the server knows
+// nothing of it: used only when the copy here already went back.
+TEST_F(HeadlessSharedTest, ARowTakenWithoutTheServersRecordIsNotTrusted)
+{
+    const std::string localInfo = a->layout().dataFolder(1) + "/ndacc.ini";
+    const auto shareStatusHere = [&](int status) {
+        IniFile info(localInfo);
+        info.writeInteger("DATASTS", "SHARE_STATUS", status);
+        ASSERT_TRUE(info.flush());
+    };
+    ASSERT_EQ(exportOn(*a, "first.xml").status, 0);
+    test::runSql(a->layout().systemDatabase, "UPDATE DATALIST SET KYOYULOCK=1 WHERE REC=1");
+    shareStatusHere(2);
+    const test::ProgramRun orphaned = exportOn(*a, "orphaned.xml");
+    EXPECT_EQ(orphaned.status, 2);
+    EXPECT_TRUE(contains(orphaned.err, "取得した記録が共有サーバーにありません")) << orphaned.err;
+    EXPECT_FALSE(fs::exists(area + "/.rendo-taken"));
+
+    shareStatusHere(1);
+    const test::ProgramRun mended = exportOn(*a, "mended.xml");
+    EXPECT_EQ(mended.status, 0) << mended.err;
+    EXPECT_EQ(kept(*a), 0);
+    EXPECT_FALSE(fs::exists(area + "/.rendo-taken"));
 }
 
 TEST_F(HeadlessSharedTest, AStopSignalKeepsTheDataSetBack)

@@ -170,6 +170,8 @@ DataSelectionFlow::Attempt DataSelectionFlow::connectChosen()
         outcome = m_session.connectDataSet(m_session.dataFolder(), m_exporter.MinProgramVer);
     } catch (...) {
         runStep(m_steps.connectionEnds);
+        // A data set fetched for this attempt does not stay out.
+        runStep(m_steps.sendSharedData);
         throw;
     }
     // The busy indicator goes before the question, which needs the keys.

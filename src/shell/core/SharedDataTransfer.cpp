@@ -8,8 +8,10 @@
 
 #include "common/ApplicationProfile.h"
 #include "common/ApplicationState.h"
+#include "common/IniFile.h"
 #include "common/UserMessages.h"
 #include "database/TDM.h"
+#include "database/TDataInfomation.h"
 #include "database/TDataSentakuListCtl.h"
 #include "platform/Paths.h"
 
@@ -54,6 +56,29 @@ void SharedDataTransfer::notice(const std::string& first, const std::string& sec
     }
 }
 
+SharedDataTransfer::TakenRow SharedDataTransfer::checkTakenRow(const std::string& sharePath)
+{
+    const std::string& dataDir = ApplicationState().DataDir;
+    std::error_code code;
+    // Out of reach, the copy here is the one this computer took: it is used.
+    if (!std::filesystem::is_directory(sharePath, code) ||
+        TDataInfomation::HoldsSharedData(sharePath, dataDir)) {
+        return TakenRow::Held;
+    }
+    // The copy here went back before the row could say so: the row is
+    // mended and the data set taken like any kept one.
+    if (IniFile(TDataInfomation::infoFileOf(dataDir)).readInteger("DATASTS", "SHARE_STATUS", 1) ==
+        1) {
+        TDataSentakuRec record;
+        if (m_dataList.ReadSharedData(dataDir, record) == 1) {
+            record.KYOYULOCK = 0;
+            m_dataList.UpdateDataListRecord(record, 0, true);
+        }
+        return TakenRow::KeptBefore;
+    }
+    return TakenRow::Orphaned;
+}
+
 std::int32_t SharedDataTransfer::ReceiveSharedData(bool automatic)
 {
     const TSystemDef& state = ApplicationState();
@@ -69,8 +94,22 @@ std::int32_t SharedDataTransfer::ReceiveSharedData(bool automatic)
                     "共有データパスの変換に失敗しました。データ選択画面を開きます。");
         return 0;
     }
-    if (netDrive != 1 || sharedLock != 0) {
+    if (netDrive != 1) {
         return 1;
+    }
+    if (sharedLock != 0) {
+        switch (checkTakenRow(sharePath)) {
+            case TakenRow::Held:
+                return 1;
+            case TakenRow::Orphaned:
+                showMessage(MessageKind::Warning,
+                            "このデータを取得した記録が共有サーバーにありません。\r"
+                            "データはこのコンピュータに残っています。\r共有データパス: " +
+                                sharePath);
+                return 0;
+            case TakenRow::KeptBefore:
+                break;
+        }
     }
     if (!automatic) {
         showMessage(MessageKind::Warning,

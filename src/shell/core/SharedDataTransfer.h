@@ -37,6 +37,11 @@ public:
     std::int32_t SendSharedData(bool automatic);
 
 private:
+    // A row that says this computer took its data set: whether the server
+    // agrees (its claim names this computer), the data set went back before
+    // the row could say so, or the server knows nothing of the take.
+    enum class TakenRow { Held, KeptBefore, Orphaned };
+    TakenRow checkTakenRow(const std::string& sharePath);
     void busyStarts(const char* caption, const char* text);
     void busyEnds();
     void notice(const std::string& first, const std::string& second);
