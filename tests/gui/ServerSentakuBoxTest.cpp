@@ -419,6 +419,36 @@ TEST_F(ServerSentakuBoxTest, AFailedPasteLeavesTheTargetAsItWas)
     EXPECT_EQ(m_messages.shown()[0].kind, MessageKind::Error);
 }
 
+// A data set another computer has taken is neither pasted over nor
+// deleted, and a taken source's claim does not travel with its copy.
+TEST_F(ServerSentakuBoxTest, TakenAreasAreNeitherReplacedNorDeletedAndClaimsDoNotTravel)
+{
+    const auto claim = [](const std::string& folder) { return folder + "/.rendo-taken"; };
+    test::writeFile(claim(areaFolder(1)), "computer=PC-B\nmachine=\nfolder=/b/0001\nprocess=1\n");
+    test::writeFile(claim(areaFolder(2)), "computer=PC-B\nmachine=\nfolder=/b/0002\nprocess=1\n");
+    const std::string before = test::readFile(areaFolder(2) + "/ndacc.fdb");
+    TServerSentakuBox box(DM());
+    open(box, [&](TServerSentakuBox& shown) {
+        QTableView* grid = shown.PerfectGrid1();
+        shown.setCurrentRow(0);
+        QTest::keyClick(grid, Qt::Key_F2);
+        ASSERT_TRUE(shown.core().copyMode());
+        shown.setCurrentRow(1);
+        QTest::keyClick(grid, Qt::Key_F2);
+        EXPECT_TRUE(shown.core().copyMode());
+        shown.core().paste(2);
+        EXPECT_FALSE(shown.core().copyMode());
+        EXPECT_EQ(shown.core().deleteRow(1), false);
+    });
+    EXPECT_EQ(test::readFile(areaFolder(2) + "/ndacc.fdb"), before);
+    EXPECT_TRUE(fs::exists(claim(areaFolder(2))));
+    EXPECT_TRUE(fs::exists(areaFolder(3) + "/ndacc.fdb"));
+    EXPECT_FALSE(fs::exists(claim(areaFolder(3))));
+    ASSERT_GE(m_messages.shown().size(), 2u);
+    EXPECT_EQ(m_messages.shown()[0].text,
+              "このデータは、他のコンピュータが取得しているため処理が行えません。");
+}
+
 // With the automatic update off a stored list is shown as it is; with it on,
 // or after "更新", the folders are read again.
 TEST_F(ServerSentakuBoxTest, TheListIsReadAgainWhenAskedOrAtEveryOpening)

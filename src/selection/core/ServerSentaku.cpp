@@ -12,6 +12,7 @@
 #include "database/DatabaseNames.h"
 #include "database/ProtectedFileOperations.h"
 #include "database/TDM.h"
+#include "database/TDataInfomation.h"
 #include "platform/FileOperations.h"
 #include "platform/Paths.h"
 
@@ -508,6 +509,51 @@ bool ServerSentaku::replaceFolder(const std::string& source, const std::string& 
     return true;
 }
 
+namespace {
+
+// A claim file in an area (or in one of its members' folders): some computer
+// has taken the data set.
+bool hasClaimIn(const std::string& folder)
+{
+    std::error_code code;
+    if (fs::exists(fs::symlink_status(TDataInfomation::claimFileOf(folder), code))) {
+        return true;
+    }
+    for (fs::directory_iterator it(folder, code), end; !code && it != end; it.increment(code)) {
+        std::error_code kind;
+        if (it->is_directory(kind) && !it->is_symlink(kind) &&
+            fs::exists(
+                fs::symlink_status(TDataInfomation::claimFileOf(it->path().string()), kind))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void removeClaimFiles(const std::string& folder)
+{
+    std::error_code code;
+    fs::remove(TDataInfomation::claimFileOf(folder), code);
+    for (fs::directory_iterator it(folder, code), end; !code && it != end; it.increment(code)) {
+        std::error_code kind;
+        if (it->is_directory(kind) && !it->is_symlink(kind)) {
+            fs::remove(TDataInfomation::claimFileOf(it->path().string()), kind);
+        }
+    }
+}
+
+}  // namespace
+
+bool ServerSentaku::refuseTaken(const std::string& folder) const
+{
+    if (!hasClaimIn(folder)) {
+        return false;
+    }
+    showMessage(MessageKind::Information,
+                "このデータは、他のコンピュータが取得しているため処理が行えません。");
+    return true;
+}
+
 int ServerSentaku::paste(int row)
 {
     TDataListRec* target = recordAt(row);
@@ -525,6 +571,9 @@ int ServerSentaku::paste(int row)
     if (platform::isInsideFolder(targetFolder, m_copy->folder)) {
         showMessage(MessageKind::Error,
                     "貼付先にコピー元のパスが含まれています。処理を中断します。");
+        return row;
+    }
+    if (refuseTaken(targetFolder)) {
         return row;
     }
     TDataInfomationRec status;
@@ -551,6 +600,8 @@ int ServerSentaku::paste(int row)
         m_store.DeleteServerDataListChildRecord(record);
     }
     const bool copied = replaceFolder(copy.folder, targetFolder, copy.record.GASSAN == 10);
+    // The source's claim, when it is out, is not the copy's.
+    removeClaimFiles(targetFolder);
     m_info.SetStatus(targetFolder, DataStatusFree);
     if (copied) {
         TDataInfomationRec from;
@@ -641,7 +692,7 @@ bool ServerSentaku::deleteRow(int row)
         return false;
     }
     const std::string folder = record->PASNAME;
-    if (refuseOutside(folder)) {
+    if (refuseOutside(folder) || refuseTaken(folder)) {
         return false;
     }
     if (databaseIn(folder)) {

@@ -136,6 +136,8 @@ private:
     void examine(TDataListRec& record, bool child);
     int rowOfFolder(const std::string& folder) const;
     bool refuseOutside(const std::string& folder) const;
+    // Some computer has taken the area's data set: told, and true.
+    bool refuseTaken(const std::string& folder) const;
     std::int32_t shareStatusOf(const std::string& folder) const;
     bool askCollation(const std::string& source, const std::string& target);
     bool replaceFolder(const std::string& source, const std::string& target, bool childSource);
