@@ -436,7 +436,13 @@ TEST_F(ServerSentakuBoxTest, TakenAreasAreNeitherReplacedNorDeletedAndClaimsDoNo
         shown.setCurrentRow(1);
         QTest::keyClick(grid, Qt::Key_F2);
         EXPECT_TRUE(shown.core().copyMode());
-        shown.core().paste(2);
+        // The offscreen platform does not give the grid its focus back after
+        // the busy dialog, as a window manager does.
+        shown.activateWindow();
+        grid->setFocus();
+        EXPECT_TRUE(QTest::qWaitFor([grid] { return grid->hasFocus(); }, 5000));
+        shown.setCurrentRow(2);
+        QTest::keyClick(grid, Qt::Key_F2);
         EXPECT_FALSE(shown.core().copyMode());
         EXPECT_EQ(shown.core().deleteRow(1), false);
     });

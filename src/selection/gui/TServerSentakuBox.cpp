@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -120,6 +121,10 @@ void TServerSentakuBox::buildControls()
     m_model = new SentakuTableModel(m_grid);
     m_model->setSpecialColumns(server_col::kSharedIcon, -1, -1);
     m_grid->setModel(m_model);
+    // The buttons follow the row: a child, a taken or a damaged row switches
+    // some of them off.
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { SetCommandButton(); });
     m_delegate = new SentakuRowDelegate(QColor(0xCC, 0xE4, 0xF7), m_grid);
     m_grid->setItemDelegate(m_delegate);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
