@@ -138,5 +138,74 @@ TEST(DataSentakuCommands, TheButtonsFollowTheSelectDecision)
     }
 }
 
+// "共有取得" and "共有保管" follow the row's shared state while the grid has
+// the focus, and keep their last state while the automatic transfer is on.
+TEST(DataSentakuCommands, TheSharedButtonsFollowTheRowsSharedState)
+{
+    const auto row = [](std::int32_t netDrive, const char* name, std::int32_t taken,
+                        std::uint8_t damaged) {
+        TDataListRec record;
+        record.NETDRIVE = netDrive;
+        record.ENTTEXT = name;
+        record.KYOYULOCK = taken;
+        record.DATA_STATUS = damaged;
+        return record;
+    };
+    const TDataListRec emptyLocal = row(0, "", 0, 0);
+    const TDataListRec namedLocal = row(0, "本社", 0, 0);
+    const TDataListRec damagedEmptyLocal = row(0, "", 0, 1);
+    const TDataListRec kept = row(1, "本社", 0, 0);
+    const TDataListRec taken = row(1, "本社", 1, 0);
+    const TDataListRec takenDamaged = row(1, "本社", 1, 1);
+    const TDataListRec keptDamaged = row(1, "本社", 0, 1);
+    const TDataListRec freeArea = row(1, "空き領域", 1, 0);
+    const TDataListRec newArea = row(1, "新しい領域", 0, 0);
+    const TDataListRec unnamedShared = row(1, "", 0, 0);
+    const SharedButtons none{false, false};
+    const SharedButtons takeOnly{true, false};
+    const SharedButtons keepOnly{false, true};
+    const SharedButtons both{true, true};
+    struct Case {
+        const char* name;
+        bool standAlone;
+        bool focus;
+        const TDataListRec* current;
+        bool checked;
+        SharedButtons last;
+        SharedButtons expected;
+    };
+    const Case cases[] = {
+        {"empty row that is not shared", true, true, &emptyLocal, false, both, takeOnly},
+        {"named row that is not shared", true, true, &namedLocal, false, both, none},
+        {"damaged empty row that is not shared", true, true, &damagedEmptyLocal, false, none,
+         takeOnly},
+        {"shared row kept on the server", true, true, &kept, false, none, takeOnly},
+        {"shared row taken", true, true, &taken, false, none, keepOnly},
+        {"damaged shared row taken", true, true, &takenDamaged, false, both, none},
+        {"damaged shared row kept on the server", true, true, &keptDamaged, false, none, takeOnly},
+        {"free shared area", true, true, &freeArea, false, both, none},
+        {"new shared area", true, true, &newArea, false, both, none},
+        {"unnamed shared row", true, true, &unnamedShared, false, both, none},
+        {"no current row", true, true, nullptr, false, both, none},
+        {"grid without the focus", true, false, &kept, false, both, none},
+        {"server installation", false, true, &kept, false, both, none},
+        {"checked keeps the last state", true, true, &taken, true, takeOnly, takeOnly},
+        {"checked keeps it without a row", true, true, nullptr, true, keepOnly, keepOnly},
+        {"checked keeps it without the focus", true, false, &kept, true, both, both},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SharedButtonInput input;
+        input.standAlone = c.standAlone;
+        input.gridHasFocus = c.focus;
+        input.current = c.current;
+        input.autoTransferChecked = c.checked;
+        input.last = c.last;
+        const SharedButtons buttons = sharedButtons(input);
+        EXPECT_EQ(buttons.take, c.expected.take);
+        EXPECT_EQ(buttons.keep, c.expected.keep);
+    }
+}
+
 }  // namespace
 }  // namespace rendo

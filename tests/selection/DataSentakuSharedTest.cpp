@@ -11,7 +11,12 @@
 #include "database/OperatorSettings.h"
 #include "database/TDM.h"
 #include "database/TDataInfomation.h"
+#include "firebird/Cursor.h"
+#include "firebird/Statement.h"
+#include "firebird/Transaction.h"
+#include "firebird/TransactionScope.h"
 #include "platform/ClaimFile.h"
+#include "platform/SharedDrives.h"
 #include "selection/core/DataSentaku.h"
 #include "support/ModuleTestSupport.h"
 #include "support/ScopedEnvironment.h"
@@ -39,6 +44,11 @@ protected:
                 m_environment.set(name, value);
             }
         }
+        m_environment.set("RENDO_SHARED_DRIVE_LETTERS", (m_folder.path() / "letters.ini").string());
+        // Only the sample's folder is a shared drive, whatever the machine mounts.
+        const fs::path mounts = m_folder.path() / "mountinfo";
+        test::writeFile(mounts, "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n");
+        m_environment.set("RENDO_MOUNTINFO", mounts.string());
         FillDefaultProfile(ApplicationProfile());
         TSystemDef& state = ApplicationState();
         state.SystemDir = m_site->layout().systemDir;
@@ -67,6 +77,45 @@ protected:
             }
         }
         return -1;
+    }
+
+    int rowOfRec(std::int32_t rec) const
+    {
+        for (std::size_t r = 0; r < m_selection->rows().size(); ++r) {
+            if (m_selection->recordOf(static_cast<int>(r)).REC == rec) {
+                return static_cast<int>(r);
+            }
+        }
+        return -1;
+    }
+
+    // SQL on the system database through the program's own connection.
+    static void runSystemSql(const std::string& sql)
+    {
+        fb::Transaction& transaction = DM().IBTransactionDEF();
+        fb::TransactionScope scope(transaction);
+        fb::Statement(transaction, sql).execute();
+        scope.commit();
+    }
+    // "PASNAME|ENTTEXT|UPDATE_LOCK" of the shared list's entry rec.
+    static std::string sharedEntry(std::int32_t rec)
+    {
+        fb::Transaction& transaction = DM().IBTransactionDEF();
+        fb::TransactionScope scope(transaction);
+        fb::Statement select(transaction,
+                             "SELECT PASNAME, ENTTEXT, UPDATE_LOCK FROM SERVERDATALIST "
+                             "WHERE REC = :REC");
+        select.setInt32("REC", rec);
+        fb::Cursor cursor = select.openCursor();
+        std::string entry;
+        if (cursor.fetch()) {
+            entry = cursor.getText("PASNAME").value_or("") + "|" +
+                    cursor.getText("ENTTEXT").value_or("") + "|" +
+                    cursor.getText("UPDATE_LOCK").value_or("");
+        }
+        cursor.close();
+        scope.commit();
+        return entry;
     }
 
     test::TemporaryFolder m_folder;
@@ -104,6 +153,42 @@ TEST_F(DataSentakuSharedTest, TakeAndKeepFollowTheListAndTheServer)
     ASSERT_FALSE(messages.shown().empty());
     EXPECT_NE(messages.shown().back().text.find("共有データは現在使用されています。"),
               std::string::npos);
+}
+
+// A taken row renamed in the detail box, or read again by the list update,
+// writes its shared list entry, which is found by its shared folder: the
+// data list's row numbers mean other entries in the shared list.
+TEST_F(DataSentakuSharedTest, ATakenRowWritesTheSharedEntryOfItsFolder)
+{
+    const std::vector<platform::SharedDrive> drives = platform::listSharedDrives("rididodorir");
+    ASSERT_EQ(drives.size(), 1u);
+    const std::string letter = drives[0].letter;
+    const std::string other = m_site->summary().sharedAreas.at(1);
+    const std::string insert =
+        "INSERT INTO SERVERDATALIST(GROUPID,DRIVELETTER,REC,PASNAME,ENTTEXT,UPDATE_LOCK) "
+        "VALUES(10000,'" +
+        letter + "',";
+    runSystemSql(insert + "1,'" + other + "','二番',0)");
+    runSystemSql(insert + "2,'" + m_area + "','一番',0)");
+
+    ASSERT_TRUE(m_selection->takeShared(rowOfRec(1)));
+    DetailBoxResult renamed;
+    renamed.accepted = true;
+    renamed.name = "改名した";
+    renamed.updateLock = 1;
+    m_selection->finishDetail(rowOfRec(1), renamed);
+    EXPECT_EQ(sharedEntry(2), m_area + "|改名した|1");
+    EXPECT_EQ(sharedEntry(1), other + "|二番|0");
+    EXPECT_EQ(m_selection->recordOf(rowOfRec(1)).REC, 1);
+
+    // The list update reads the taken data set again and writes its entry;
+    // the row kept on the server leaves its entry alone.
+    runSystemSql("UPDATE SERVERDATALIST SET ENTTEXT = '古い名前' WHERE REC IN (1, 2)");
+    for (const std::int32_t rec : {1, 2}) {
+        m_selection->refreshRow(rowOfRec(rec));
+    }
+    EXPECT_EQ(sharedEntry(2), m_area + "|改名した|1");
+    EXPECT_EQ(sharedEntry(1), other + "|古い名前|0");
 }
 
 }  // namespace

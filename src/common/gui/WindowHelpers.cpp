@@ -63,6 +63,23 @@ void flushInputMessages(QWidget* window)
     qApp->removeEventFilter(&swallower);
 }
 
+void hideKeepingLoop(QDialog* dialog)
+{
+    if (dialog != nullptr) {
+        dialog->QWidget::setVisible(false);
+    }
+}
+
+void bringToFront(QWidget* window)
+{
+    if (window == nullptr) {
+        return;
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 QRect workArea(const QWidget* widget)
 {
     const QScreen* screen = widget != nullptr ? widget->screen() : nullptr;

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QRect>
 
+class QDialog;
 class QWidget;
 
 namespace rendo::gui {
@@ -13,6 +14,12 @@ bool isInputEvent(QEvent::Type type);
 // Drops the mouse and key input still queued for window and its children, so
 // that clicks and keys typed ahead of a dialog do not reach it.
 void flushInputMessages(QWidget* window);
+
+// Hides dialog while another window takes its place, without ending the
+// modal loop it may run (QDialog's own hide ends it): show() brings it back.
+void hideKeepingLoop(QDialog* dialog);
+// Shows window again in front of the others, active.
+void bringToFront(QWidget* window);
 
 // The desktop work area of the screen the widget is on (the primary screen
 // when it has none).

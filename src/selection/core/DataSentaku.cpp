@@ -14,6 +14,7 @@
 #include "database/TDM.h"
 #include "platform/Paths.h"
 #include "selection/core/DataStateText.h"
+#include "selection/core/ServerSentaku.h"
 
 namespace rendo {
 
@@ -179,7 +180,11 @@ void DataSentaku::finishDetail(int row, const DetailBoxResult& result)
 {
     if (result.accepted) {
         applyDetailResult(m_module, m_store, m_info, m_states, recordOf(row), rowDataPath(row),
-                          result);
+                          result, [this](TDataListRec& record) {
+                              if (record.NETDRIVE == 1) {
+                                  updateSharedEntryOfRow(m_module, record);
+                              }
+                          });
     }
     if (result.rebuilt) {
         recordOf(row).DATA_STATUS = 0;
@@ -382,6 +387,14 @@ void DataSentaku::refreshRow(int row)
             m_info.WriteDataInfoFile(path, "DATAINFO", status);
             updateRecordFromStatus(record, status, state.OperatorCode, state.GroupId);
             m_store.UpdateDataListRecord(record, currentPlace, true);
+            if (record.NETDRIVE == 1 && record.KYOYULOCK != 0) {
+                // The shared list follows what this computer holds; it is
+                // only a catalogue, so a failure there does not stop the update.
+                try {
+                    updateSharedEntryOfRow(m_module, record);
+                } catch (const std::exception&) {
+                }
+            }
             if (!child) {
                 m_store.GetDataListChildRecord(m_records.at(parentIndex), true);
             }

@@ -118,6 +118,9 @@ public:
     // shared folder chosen in the shared data selection taken into the
     // row's work folder, the row becoming a shared one; true when taken.
     bool takeSharedInto(int row, const std::string& sharedFolder, const std::string& name);
+    // The shared location chosen in the shared data selection, kept with
+    // the operator's settings.
+    void rememberSharedLocation(const std::string& location);
     // What stands before "共有保管" on a row.
     enum class KeepCheck { Go, Damaged, FamilyDamaged };
     // The data check of the row's data set (a damaged one is marked) and,

@@ -15,6 +15,28 @@ CommandButtons commandButtons(const CommandButtonInput& input)
     return buttons;
 }
 
+SharedButtons sharedButtons(const SharedButtonInput& input)
+{
+    if (input.autoTransferChecked) {
+        return input.last;
+    }
+    SharedButtons buttons;
+    if (!input.standAlone || !input.gridHasFocus || input.current == nullptr) {
+        return buttons;
+    }
+    const TDataListRec& record = *input.current;
+    if (record.NETDRIVE != 1) {
+        buttons.take = record.ENTTEXT.empty();
+    } else if (!isUnnamedEntry(record.ENTTEXT)) {
+        buttons.take = record.KYOYULOCK == 0;
+        buttons.keep = record.KYOYULOCK != 0;
+    }
+    if (record.DATA_STATUS == 1) {
+        buttons.keep = false;
+    }
+    return buttons;
+}
+
 DataInfoStart startDataInfo(bool gridEnabled, const TDataListRec* current)
 {
     DataInfoStart start;

@@ -28,6 +28,26 @@ struct CommandButtons {
 };
 CommandButtons commandButtons(const CommandButtonInput& input);
 
+// "共有取得" (take) and "共有保管" (keep), stand-alone only.
+struct SharedButtons {
+    bool take = false;
+    bool keep = false;
+    friend bool operator==(const SharedButtons&, const SharedButtons&) = default;
+};
+struct SharedButtonInput {
+    bool standAlone = true;
+    bool gridHasFocus = false;
+    // The record of the current row; null without one.
+    const TDataListRec* current = nullptr;
+    // cboxKyoyuDataAuto: while checked the buttons keep their last state.
+    bool autoTransferChecked = false;
+    SharedButtons last;
+};
+// A row that is not shared may take into it while it has no name; a shared
+// named row takes while kept on the server and keeps while taken; a
+// damaged row never keeps.
+SharedButtons sharedButtons(const SharedButtonInput& input);
+
 // The first step of a tool button of the list.
 enum class ToolStep { Refuse, Nothing, Go };
 

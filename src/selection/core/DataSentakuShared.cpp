@@ -1,6 +1,7 @@
 // The data selection's take and keep of shared-server data sets.
 
 #include "common/ApplicationState.h"
+#include "database/OperatorSettings.h"
 #include "database/TDM.h"
 #include "selection/core/DataSentaku.h"
 
@@ -44,6 +45,12 @@ bool DataSentaku::takeSharedInto(int row, const std::string& sharedFolder, const
     }
     display();
     return taken;
+}
+
+void DataSentaku::rememberSharedLocation(const std::string& location)
+{
+    ApplicationState().SharedServerPath = location;
+    fnPutSysDef(m_module);
 }
 
 DataSentaku::KeepCheck DataSentaku::checkBeforeKeep(int row)

@@ -176,7 +176,8 @@ DetailContents detailContentsOf(const DetailBoxInput& input, const TDataInfomati
 
 bool applyDetailResult(TDM& /*module*/, TDataSentakuListCtl& store, TDataInfomation& info,
                        DataStateCheck& states, TDataListRec& record, const std::string& dataPath,
-                       const DetailBoxResult& result)
+                       const DetailBoxResult& result,
+                       const std::function<void(TDataListRec&)>& renamed)
 {
     if (!result.accepted) {
         return false;
@@ -198,6 +199,9 @@ bool applyDetailResult(TDM& /*module*/, TDataSentakuListCtl& store, TDataInfomat
         info.WriteIniValue(dataPath, "DATAINFO", 1, result.name, "DATALISTNAME");
         info.WriteIniValue(dataPath, "DATASTS", 0, std::to_string(result.updateLock),
                            "UPDATE_LOCK");
+        if (renamed) {
+            renamed(record);
+        }
     }
     if (result.clearState) {
         info.SetStatus(dataPath, DataStatusFree);

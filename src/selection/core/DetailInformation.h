@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace rendo {
@@ -99,8 +100,10 @@ DetailContents detailContentsOf(const DetailBoxInput& input, const TDataInfomati
 // Applies an accepted detail box to the row's data set: the state check,
 // the name and update lock into the company database, the information file
 // and the data list, and the state clearing. True when record changed.
+// renamed runs on the record once its new name and update lock are written.
 bool applyDetailResult(TDM& module, TDataSentakuListCtl& store, TDataInfomation& info,
                        DataStateCheck& states, TDataListRec& record, const std::string& dataPath,
-                       const DetailBoxResult& result);
+                       const DetailBoxResult& result,
+                       const std::function<void(TDataListRec&)>& renamed = {});
 
 }  // namespace rendo

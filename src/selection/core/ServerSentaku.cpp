@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -42,7 +43,90 @@ bool folderExists(const std::string& folder)
     return fs::is_directory(folder, error);
 }
 
+// The shared drive whose location holds folder; none when no drive does.
+std::optional<platform::SharedDrive> sharedDriveOf(const std::vector<platform::SharedDrive>& drives,
+                                                   const std::string& folder)
+{
+    for (const platform::SharedDrive& drive : drives) {
+        if (platform::isInsideFolder(folder, platform::sharedLocationOf(drive, shareDir()))) {
+            return drive;
+        }
+    }
+    return std::nullopt;
+}
+
+// Writes record to the shared list of letter, then its name and update lock
+// into its folder's information (a child's only when it has one).
+bool writeSharedEntry(TDataSentakuListCtl& store, TDataInfomation& info, const std::string& letter,
+                      TDataListRec& record)
+{
+    const std::string previous = store.DriveLetter;
+    store.DriveLetter = letter;
+    const bool child = record.GASSAN == 10;
+    const bool written = child ? store.UpdateServerDataListChildRecord(record)
+                               : store.UpdateServerDataListRecord(record);
+    store.DriveLetter = previous.empty() ? letter : previous;
+    if (!written) {
+        return false;
+    }
+    std::error_code error;
+    if (!child || fs::exists(TDataInfomation::infoFileOf(record.PASNAME), error)) {
+        info.WriteIniValue(record.PASNAME, "DATAINFO", 1, record.ENTTEXT, "DATALISTNAME");
+        info.WriteIniValue(record.PASNAME, "DATASTS", 0, std::to_string(record.UPDATE_LOCK),
+                           "UPDATE_LOCK");
+    }
+    return true;
+}
+
+bool sameFolder(const std::string& one, const std::string& other)
+{
+    return platform::withoutTrailingDelimiters(platform::normalizeStoredPath(one)) ==
+           platform::withoutTrailingDelimiters(platform::normalizeStoredPath(other));
+}
+
 }  // namespace
+
+bool updateSharedEntryOfRow(TDM& module, const TDataListRec& row)
+{
+    const auto drive = sharedDriveOf(platform::listSharedDrives(shareDir()), row.PASNAME);
+    if (!drive) {
+        return false;
+    }
+    TDataSentakuListCtl store(module);
+    store.SharedServerMode = true;
+    store.ServerMode = ServerModeKind::StandAlone;
+    store.ServerExecute(0, drive->letter, platform::sharedLocationOf(*drive, shareDir()), false, 5);
+    TDataListRec entry = row;
+    const bool child = row.GASSAN == 10;
+    const std::string parentFolder =
+        child ? fs::path(platform::withoutTrailingDelimiters(row.PASNAME)).parent_path().string()
+              : row.PASNAME;
+    const TDataSentakuRec* parent = nullptr;
+    for (const TDataSentakuRec& listed : store.records) {
+        if (sameFolder(listed.PASNAME, parentFolder)) {
+            parent = &listed;
+            break;
+        }
+    }
+    if (child) {
+        // A child belongs under its parent's entry, which must be there.
+        if (parent == nullptr) {
+            return false;
+        }
+        entry.REC = parent->REC;
+        for (const TDataListRec& listed : parent->Children) {
+            if (sameFolder(listed.PASNAME, row.PASNAME)) {
+                entry.ROWNO = listed.ROWNO;
+            }
+        }
+    } else {
+        // A parent without an entry gets a new one.
+        entry.REC = parent != nullptr ? parent->REC : 0;
+    }
+    TDataInfomation info(module);
+    info.ServerMode = ServerModeKind::StandAlone;
+    return writeSharedEntry(store, info, drive->letter, entry);
+}
 
 ServerSentaku::ServerSentaku(TDM& module)
     : m_module(module), m_store(module), m_info(module), m_states(module, m_info)
@@ -768,33 +852,8 @@ bool ServerSentaku::updateSharedEntry(TDataListRec& record)
     if (m_drives.empty()) {
         fillDrives();
     }
-    std::string letter;
-    for (const platform::SharedDrive& drive : m_drives) {
-        if (platform::isInsideFolder(record.PASNAME,
-                                     platform::sharedLocationOf(drive, shareDir()))) {
-            letter = drive.letter;
-            break;
-        }
-    }
-    if (letter.empty()) {
-        return false;
-    }
-    const std::string previous = m_store.DriveLetter;
-    m_store.DriveLetter = letter;
-    const bool child = record.GASSAN == 10;
-    const bool written = child ? m_store.UpdateServerDataListChildRecord(record)
-                               : m_store.UpdateServerDataListRecord(record);
-    m_store.DriveLetter = previous.empty() ? letter : previous;
-    if (!written) {
-        return false;
-    }
-    std::error_code error;
-    if (!child || fs::exists(TDataInfomation::infoFileOf(record.PASNAME), error)) {
-        m_info.WriteIniValue(record.PASNAME, "DATAINFO", 1, record.ENTTEXT, "DATALISTNAME");
-        m_info.WriteIniValue(record.PASNAME, "DATASTS", 0, std::to_string(record.UPDATE_LOCK),
-                             "UPDATE_LOCK");
-    }
-    return true;
+    const auto drive = sharedDriveOf(m_drives, record.PASNAME);
+    return drive && writeSharedEntry(m_store, m_info, drive->letter, record);
 }
 
 bool ServerSentaku::setSharedStatus(const std::string& folder, std::int32_t status)

@@ -18,6 +18,15 @@ namespace rendo {
 
 class TDM;
 
+// A data selection row's entry in the shared list (after a rename or a list
+// update there). The row carries the data list's own REC and ROWNO, which
+// mean other rows in the shared list: the entry is found by the row's
+// shared folder (PASNAME), a child's under the entry of the folder above
+// it, and written with the shared list's numbers; the row itself is left
+// as it is. The name and update lock then go into the folder's information.
+// False when the folder is on no shared drive or the write failed.
+bool updateSharedEntryOfRow(TDM& module, const TDataListRec& row);
+
 // The framework's message box as the shared data selection asks it: a main
 // text in red with detail lines, OK only, or OK behind an agreement check
 // box when agreement is given. True for OK.

@@ -16,6 +16,8 @@
 #include <QTimer>
 
 #include "common/ApplicationState.h"
+#include "common/SharedTransferTexts.h"
+#include "common/TextHelpers.h"
 #include "common/UserMessages.h"
 #include "common/gui/TMessageBox.h"
 #include "common/gui/TxAnimeProgressDialog.h"
@@ -29,6 +31,7 @@
 #include "selection/gui/SentakuTableModel.h"
 #include "selection/gui/TDataPlaceBox.h"
 #include "selection/gui/TDataSyosaiInfoBox.h"
+#include "selection/gui/TServerSentakuBox.h"
 
 namespace rendo::gui {
 
@@ -94,13 +97,17 @@ void TDataSentakuBox::buildControls()
     m_kyoyuUp = new QPushButton(QStringLiteral("共有保管"), this);
     m_kyoyuUp->setObjectName(QStringLiteral("btnKyoyuDataUp"));
     m_kyoyuUp->setGeometry(394, 6, 86, 28);
-    // Taking and keeping shared data are not offered here.
+    // Enabled by the grid's current row, which must keep the focus.
     m_kyoyuDown->setEnabled(false);
     m_kyoyuUp->setEnabled(false);
+    m_kyoyuDown->setFocusPolicy(Qt::NoFocus);
+    m_kyoyuUp->setFocusPolicy(Qt::NoFocus);
     m_kyoyuAuto->setVisible(!server);
     m_kyoyuDown->setVisible(!server);
     m_kyoyuUp->setVisible(!server);
     connect(m_kyoyuAuto, &QCheckBox::clicked, this, [this] { kyoyuAutoClicked(); });
+    connect(m_kyoyuDown, &QPushButton::clicked, this, [this] { kyoyuDownClicked(); });
+    connect(m_kyoyuUp, &QPushButton::clicked, this, [this] { kyoyuUpClicked(); });
 
     m_searchCancel = new QPushButton(QStringLiteral("検索解除"), this);
     m_searchCancel->setObjectName(QStringLiteral("btnSearchCancel"));
@@ -379,6 +386,15 @@ void TDataSentakuBox::SetCommandButton()
     m_esc->setText(q(m_buttons.cancelCaption));
     m_searchCancel->setEnabled(m_buttons.searchCancel);
     m_search->setEnabled(m_buttons.search);
+    SharedButtonInput shared;
+    shared.standAlone = !isServerMode(state.ServerMode);
+    shared.gridHasFocus = input.gridHasFocus;
+    shared.current = m_core.recordAt(row);
+    shared.autoTransferChecked = m_kyoyuAuto->isChecked();
+    shared.last = m_shared;
+    m_shared = sharedButtons(shared);
+    m_kyoyuDown->setEnabled(m_shared.take);
+    m_kyoyuUp->setEnabled(m_shared.keep);
 }
 
 void TDataSentakuBox::SetParams(const std::vector<std::string>& params)
@@ -667,6 +683,114 @@ void TDataSentakuBox::kyoyuAutoClicked()
                     "共有データの自動化の設定を保存できませんでした。\r" + error);
     }
     m_grid->setFocus();
+    SetCommandButton();
+}
+
+int TDataSentakuBox::parentRowOf(int row) const
+{
+    const SentakuRow& shown = m_core.rows().at(static_cast<std::size_t>(row));
+    return shown.child ? row - static_cast<int>(shown.childIndex) : row;
+}
+
+void TDataSentakuBox::kyoyuDownClicked()
+{
+    const int row = currentRow();
+    const TDataListRec* record = m_core.recordAt(row);
+    if (!m_kyoyuDown->isEnabled() || record == nullptr) {
+        return;
+    }
+    if (record->NETDRIVE == 1) {
+        takeSharedRow(row);
+    } else {
+        takeIntoEmptyRow(row);
+    }
+}
+
+void TDataSentakuBox::takeSharedRow(int row)
+{
+    if (showMessage(MessageKind::Confirmation, "共有データの取得を行います。よろしいですか？",
+                    MessageButtons::YesNo) != MessageResult::Yes) {
+        return;
+    }
+    // A child row acts for its parent, whose row comes first.
+    const int parentRow = parentRowOf(row);
+    TxAnimeProgressDialog progress(q(transfer_texts::kReceivingCaption),
+                                   q(transfer_texts::kReceivingText), this);
+    progress.start();
+    // A refused take leaves the server's marks as they were: they may be
+    // another computer's hold.
+    m_core.takeShared(row);
+    showRows(parentRow);
+    flushInputMessages(this);
+    progress.finish();
+}
+
+void TDataSentakuBox::takeIntoEmptyRow(int row)
+{
+    if (!m_core.rows().at(static_cast<std::size_t>(row)).texts[sentaku_col::kName].empty()) {
+        showMessage(MessageKind::Information,
+                    "選択したフォルダには既にデータが登録されています。\r", MessageButtons::Yes);
+        return;
+    }
+    if (m_serverBox == nullptr) {
+        m_serverBox = new TServerSentakuBox(m_module, this);
+    }
+    hideKeepingLoop(this);
+    if (m_serverBox->execute(TrimAll(ApplicationState().SharedServerPath)) == 1) {
+        TxAnimeProgressDialog progress(q(transfer_texts::kReceivingCaption),
+                                       q(transfer_texts::kReceivingText), this);
+        progress.start();
+        m_core.rememberSharedLocation(m_serverBox->chosenLocation());
+        m_core.takeSharedInto(row, m_serverBox->chosenFolder(), m_serverBox->chosenName());
+        showRows(row);
+        progress.finish();
+    }
+    // Back without choosing the current data again; the grid's focus comes
+    // without the cell-click action.
+    bringToFront(this);
+    m_grid->setFocus();
+    SetCommandButton();
+}
+
+void TDataSentakuBox::kyoyuUpClicked()
+{
+    const int row = currentRow();
+    if (!m_kyoyuUp->isEnabled() || m_core.recordAt(row) == nullptr) {
+        return;
+    }
+    const int parentRow = parentRowOf(row);
+    switch (m_core.checkBeforeKeep(row)) {
+        case DataSentaku::KeepCheck::Damaged:
+            showRows(row);
+            break;
+        case DataSentaku::KeepCheck::FamilyDamaged:
+            showRows(row);
+            showFramedMessage(
+                MessageKind::Information,
+                "合算・分散データに破損したデータが存在するため、共有データの保管を"
+                "中止します。\r"
+                "データのバックアップを行っている場合は、適正な方法で破損前の状態へ"
+                "戻して下さい。\r"
+                "ご不明な点がございましたら、お問い合わせ先をご確認の上ご連絡下さい。");
+            break;
+        case DataSentaku::KeepCheck::Go: {
+            if (showMessage(MessageKind::Confirmation,
+                            "共有データの保管を行います。よろしいですか？",
+                            MessageButtons::YesNo) != MessageResult::Yes) {
+                break;
+            }
+            TxAnimeProgressDialog progress(q(transfer_texts::kSendingCaption),
+                                           q(transfer_texts::kSendingText), this);
+            progress.start();
+            // The row shows what the list holds afterwards: kept only when
+            // the data set really went back.
+            m_core.keepShared(row);
+            showRows(parentRow);
+            progress.finish();
+            break;
+        }
+    }
+    bringToFront(this);
     SetCommandButton();
 }
 

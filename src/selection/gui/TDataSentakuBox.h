@@ -30,6 +30,7 @@ namespace rendo::gui {
 
 class SentakuTableModel;
 class SentakuRowDelegate;
+class TServerSentakuBox;
 
 // "データ選択": picks one company data set of the data list and hands its
 // folder to the caller through ApplicationState (processing type 3).
@@ -58,6 +59,9 @@ public:
     QCheckBox* cboxKyoyuDataAuto() const { return m_kyoyuAuto; }
     QPushButton* btnKyoyuDataUp() const { return m_kyoyuUp; }
     QPushButton* btnKyoyuDataDown() const { return m_kyoyuDown; }
+    // The shared data selection "共有取得" opens on an empty row; null until
+    // first needed.
+    TServerSentakuBox* serverSentakuBox() const { return m_serverBox; }
     QPushButton* btnSearch() const { return m_search; }
     QPushButton* btnSearchCancel() const { return m_searchCancel; }
     QPushButton* btnDataInfo() const { return m_dataInfo; }
@@ -101,6 +105,12 @@ private:
     void dataInfoClicked();
     void listUpdateClicked();
     void kyoyuAutoClicked();
+    void kyoyuDownClicked();
+    void kyoyuUpClicked();
+    void takeSharedRow(int row);
+    void takeIntoEmptyRow(int row);
+    // The row of the parent of row's data set.
+    int parentRowOf(int row) const;
     void showStateBox(const DataStateMessage& message);
 
     TDM& m_module;
@@ -110,6 +120,8 @@ private:
     bool m_placeChanging = false;
     bool m_closing = false;
     CommandButtons m_buttons;
+    SharedButtons m_shared;
+    TServerSentakuBox* m_serverBox = nullptr;
 
     QWidget* m_pnlDataMan = nullptr;
     QComboBox* m_cmbDataMan = nullptr;
