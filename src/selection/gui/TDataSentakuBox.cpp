@@ -166,22 +166,14 @@ void TDataSentakuBox::buildControls()
                 SetCommandButton();
             });
 
-    m_incSearch = new QLineEdit(this);
-    m_incSearch->setObjectName(QStringLiteral("txtIncSerch"));
-    m_incSearch->setReadOnly(true);
-    m_incSearch->setMaxLength(8);
-    m_incSearch->setFocusPolicy(Qt::NoFocus);
-    QPalette highlight = m_incSearch->palette();
-    highlight.setColor(QPalette::Base, palette().color(QPalette::Highlight));
-    highlight.setColor(QPalette::Text, palette().color(QPalette::HighlightedText));
-    m_incSearch->setPalette(highlight);
-    m_incSearch->setGeometry(m_grid->x() + 4 + m_grid->width() / 10, m_grid->y() - 12, 90, 22);
-    m_incSearch->hide();
-    m_incTimer = new QTimer(this);
-    m_incTimer->setObjectName(QStringLiteral("IncSerchTimer"));
-    m_incTimer->setSingleShot(true);
-    m_incTimer->setInterval(0);
-    connect(m_incTimer, &QTimer::timeout, this, [this] { incSearchTimeout(); });
+    m_incSearch =
+        std::make_unique<IncrementalSearch>(this, m_grid, [this](const std::string& text) {
+            const int found = incrementalSearchRow(m_core.rows(), currentRow(), text);
+            if (found >= 0) {
+                setCurrentRow(found);
+                m_grid->scrollTo(m_model->index(found, 1));
+            }
+        });
 
     m_hintArea = new QPlainTextEdit(this);
     m_hintArea->setObjectName(QStringLiteral("HintArea"));
@@ -462,7 +454,7 @@ void TDataSentakuBox::done(int result)
         return;
     }
     m_closing = true;
-    m_incTimer->stop();
+    m_incSearch->stop();
     if (result != 1) {
         m_core.recheckPrevious();
     }
@@ -538,7 +530,7 @@ bool TDataSentakuBox::eventFilter(QObject* watched, QEvent* event)
             if (others == Qt::NoModifier && m_model->rowCount() > 0) {
                 const char character = incrementalCharacter(key);
                 if (character != 0) {
-                    incSearchKey(QString(QLatin1Char(character)));
+                    m_incSearch->add(character);
                     return true;
                 }
             }
@@ -567,32 +559,6 @@ void TDataSentakuBox::keyReleaseEvent(QKeyEvent* event)
         return;
     }
     TBSDI::keyReleaseEvent(event);
-}
-
-void TDataSentakuBox::incSearchKey(const QString& character)
-{
-    m_incText += character;
-    if (m_incText.size() <= 8) {
-        m_incSearch->setText(m_incText);
-        m_incSearch->show();
-        m_incSearch->raise();
-        m_incTimer->setInterval(incrementalSearchInterval(m_incTimer->interval()));
-        m_incTimer->start();
-    }
-}
-
-void TDataSentakuBox::incSearchTimeout()
-{
-    const int found = incrementalSearchRow(m_core.rows(), currentRow(), m_incText.toStdString());
-    if (found >= 0) {
-        setCurrentRow(found);
-        m_grid->scrollTo(m_model->index(found, 1));
-    }
-    m_incTimer->stop();
-    m_incTimer->setInterval(0);
-    m_incText.clear();
-    m_incSearch->clear();
-    m_incSearch->hide();
 }
 
 void TDataSentakuBox::fillDataPlaces()

@@ -9,6 +9,7 @@
 
 #include "common/gui/TBSDI.h"
 #include "selection/core/DataSentaku.h"
+#include "selection/gui/IncrementalSearchKeys.h"
 #include "session/ProcessHook.h"
 
 class QCheckBox;
@@ -54,8 +55,8 @@ public:
     QPushButton* commandButton(int key) const;  // 0 ESC, 1-8 F1-F8, 12 F12
     QPushButton* ESC() const { return m_esc; }
     QPushButton* F12() const { return m_f12; }
-    QLineEdit* txtIncSerch() const { return m_incSearch; }
-    QTimer* IncSerchTimer() const { return m_incTimer; }
+    QLineEdit* txtIncSerch() const { return m_incSearch->edit(); }
+    QTimer* IncSerchTimer() const { return m_incSearch->timer(); }
     QCheckBox* cboxKyoyuDataAuto() const { return m_kyoyuAuto; }
     QPushButton* btnKyoyuDataUp() const { return m_kyoyuUp; }
     QPushButton* btnKyoyuDataDown() const { return m_kyoyuDown; }
@@ -96,8 +97,6 @@ private:
     void chooseCurrent();
     void headerClicked(int column);
     void cellClicked(const QModelIndex& index);
-    void incSearchKey(const QString& character);
-    void incSearchTimeout();
     void fillDataPlaces();
     void dataPlaceChanged();
     void dataPlaceLeft();
@@ -140,9 +139,7 @@ private:
     QPushButton* m_esc = nullptr;
     std::array<QPushButton*, 8> m_f{};
     QPushButton* m_f12 = nullptr;
-    QLineEdit* m_incSearch = nullptr;
-    QTimer* m_incTimer = nullptr;
-    QString m_incText;
+    std::unique_ptr<IncrementalSearch> m_incSearch;
 };
 
 }  // namespace rendo::gui

@@ -3,10 +3,12 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "common/gui/TBSDI.h"
 #include "selection/core/ServerSentaku.h"
+#include "selection/gui/IncrementalSearchKeys.h"
 
 class QCheckBox;
 class QComboBox;
@@ -66,7 +68,7 @@ public:
     QTableView* PerfectGrid1() const { return m_grid; }
     SentakuTableModel* gridModel() const { return m_model; }
     QPlainTextEdit* HintArea() const { return m_hintArea; }
-    QLineEdit* txtIncSerch() const { return m_incSearch; }
+    QLineEdit* txtIncSerch() const { return m_incSearch->edit(); }
     QPushButton* commandButton(int key) const;  // 0 ESC, 1-8 F1-F8, 12 F12
 
     int currentRow() const;
@@ -96,8 +98,6 @@ private:
     void copyPasteClicked();
     void addAreaClicked();
     void deleteClicked();
-    void incSearchKey(const QString& character);
-    void incSearchTimeout();
     bool showBox(const SharedMessageBox& box);
 
     TDM& m_module;
@@ -121,9 +121,7 @@ private:
     QPushButton* m_esc = nullptr;
     std::array<QPushButton*, 8> m_f{};
     QPushButton* m_f12 = nullptr;
-    QLineEdit* m_incSearch = nullptr;
-    QTimer* m_incTimer = nullptr;
-    QString m_incText;
+    std::unique_ptr<IncrementalSearch> m_incSearch;
 };
 
 }  // namespace rendo::gui
