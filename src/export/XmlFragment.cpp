@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -60,6 +63,10 @@ FileDescriptor unnamedFile(const std::string& folder)
 }  // namespace
 
 struct XmlFragment::State {
+    // In place: the file being saved, and what must be written before the
+    // fragment's first byte.
+    FileSink* direct = nullptr;
+    std::function<void()> beforeFirstWrite;
     FileDescriptor file;
     std::vector<char> buffer;
     std::size_t used = 0;
@@ -81,6 +88,9 @@ struct XmlFragment::State {
 
     void flush()
     {
+        if (direct != nullptr) {
+            return;
+        }
         std::size_t done = 0;
         while (done < used) {
             const ssize_t n = ::write(file.get(), buffer.data() + done, used - done);
@@ -98,6 +108,14 @@ struct XmlFragment::State {
 
     void append(std::string_view bytes)
     {
+        if (direct != nullptr) {
+            if (beforeFirstWrite) {
+                std::exchange(beforeFirstWrite, nullptr)();
+            }
+            direct->append(bytes);
+            written += bytes.size();
+            return;
+        }
         while (!bytes.empty()) {
             if (used == buffer.size()) {
                 flush();
@@ -112,10 +130,14 @@ struct XmlFragment::State {
     void appendEscaped(std::string_view bytes, ValueKind kind)
     {
         const std::size_t size = escapedSize(bytes, kind);
-        if (size > buffer.size() - used) {
+        if (size == bytes.size()) {
+            append(bytes);
+            return;
+        }
+        if (direct != nullptr || size > buffer.size() - used) {
             flush();
         }
-        if (size <= buffer.size() - used) {
+        if (direct == nullptr && size <= buffer.size() - used) {
             writeEscaped(buffer.data() + used, bytes, kind);
             used += size;
         } else {
@@ -123,12 +145,29 @@ struct XmlFragment::State {
         }
     }
 
+    // The rows name the same few elements over and over, from the same
+    // strings: a name is found again by where the caller keeps it, checked
+    // by its bytes, before it is looked up by hash.
+    struct Recent {
+        const char* data = nullptr;
+        const std::string* key = nullptr;
+        const CheckedName* name = nullptr;
+    };
+    std::array<Recent, 512> recent{};  // 512: the shift above
+
     const CheckedName& elementName(std::string_view raw)
     {
-        if (auto found = names.find(raw); found != names.end()) {
-            return found->second;
+        const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(raw.data()));
+        Recent& slot = recent[(address * 0x9E3779B97F4A7C15u) >> 55];
+        if (slot.data == raw.data() && *slot.key == raw) {
+            return *slot.name;
         }
-        return names.emplace(std::string(raw), checkedName(raw, elementNameText)).first->second;
+        auto found = names.find(raw);
+        if (found == names.end()) {
+            found = names.emplace(std::string(raw), checkedName(raw, elementNameText)).first;
+        }
+        slot = Recent{raw.data(), &found->first, &found->second};
+        return found->second;
     }
 
     // Attribute names share the table: a name's checks do not depend on
@@ -185,6 +224,13 @@ XmlFragment::XmlFragment(const std::string& folder) : m_state(std::make_unique<S
 {
     m_state->file = unnamedFile(temporaryFolder(folder));
     m_state->buffer.resize(kBufferSize);
+}
+
+XmlFragment::XmlFragment(FileSink& sink, std::function<void()> beforeFirstWrite)
+    : m_state(std::make_unique<State>())
+{
+    m_state->direct = &sink;
+    m_state->beforeFirstWrite = std::move(beforeFirstWrite);
 }
 
 XmlFragment::~XmlFragment() = default;
@@ -257,6 +303,9 @@ void XmlFragment::copyTo(const std::function<void(std::string_view)>& out) const
     State& state = *m_state;
     if (!state.open.empty()) {
         throw XmlSaveError("終了していない要素があります。");
+    }
+    if (state.direct != nullptr) {
+        throw XmlSaveError("書き出し済みの要素は写せません。");
     }
     state.flush();
     std::vector<char> chunk(kBufferSize);

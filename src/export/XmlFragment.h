@@ -8,6 +8,9 @@
 
 namespace rendo {
 
+class FileSink;
+class TXmlSaveDoc;
+
 // Elements of the intermediate file written out in their final bytes as they
 // are made, into an unnamed temporary file: the part of a document that is
 // too large to keep in memory (the rows of a schedule). Names and values go
@@ -41,6 +44,10 @@ public:
     void copyTo(const std::function<void(std::string_view)>& out) const;
 
 private:
+    friend class TXmlSaveDoc;
+    // Writes into sink at once; beforeFirstWrite runs before its first byte.
+    XmlFragment(FileSink& sink, std::function<void()> beforeFirstWrite);
+
     struct State;
     std::unique_ptr<State> m_state;
 };

@@ -1,5 +1,6 @@
 #include "export/XmlSaveDoc.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -290,8 +291,9 @@ struct TXmlSaveDoc::Document {
         return declaration();
     }
 
+    // The start tag without its end: ">" or "/>" follows.
     template <typename Out>
-    void openTag(Out& out, const Element& element) const
+    void startTag(Out& out, const Element& element) const
     {
         out.append('<');
         out.append(names[element.name].cp932);
@@ -307,6 +309,12 @@ struct TXmlSaveDoc::Document {
             out.append(element.attributeValue);
             out.append('"');
         }
+    }
+
+    template <typename Out>
+    void openTag(Out& out, const Element& element) const
+    {
+        startTag(out, element);
         out.append(element.firstChild == kNone ? std::string_view("/>") : std::string_view(">"));
     }
 
@@ -347,48 +355,167 @@ struct TXmlSaveDoc::Document {
         }
     }
 
-    template <typename Out>
-    void write(Out& out, const std::string& declarationBytes) const
+    // The elements from the root down along the last children: the only
+    // ones a document being saved can still add to.
+    std::vector<std::uint32_t> lastPath() const
     {
-        out.append(declarationBytes);
-        out.append("\r\n");
-        // Depth first without recursion: each open element with the link to
-        // its next child still to write.
-        std::vector<std::pair<std::uint32_t, std::uint32_t>> open;
-        const Element& top = elements[root];
-        openTag(out, top);
-        if (top.firstChild != kNone) {
-            open.emplace_back(root, top.firstChild);
+        std::vector<std::uint32_t> path{root};
+        for (std::uint32_t child = elements[root].lastChild;
+             child != kNone && (child & kKindBits) == 0; child = elements[child].lastChild) {
+            path.push_back(child);
         }
-        while (!open.empty() && !out.failed()) {
-            auto& [index, child] = open.back();
-            if (child == kNone) {
-                closeTag(out, elements[index].name);
-                open.pop_back();
-                continue;
-            }
-            if ((child & kRunBit) != 0) {
-                const Run& run = runs[child & ~kKindBits];
-                child = run.next;
-                writeRun(out, run);
-                continue;
-            }
-            if ((child & kFragmentBit) != 0) {
-                const Fragment& fragment = fragments[child & ~kKindBits];
-                child = fragment.next;
-                fragment.content->copyTo([&](std::string_view bytes) { out.append(bytes); });
-                continue;
-            }
-            const Element& element = elements[child];
-            child = element.next;
-            openTag(out, element);
-            if (element.firstChild != kNone) {
-                open.emplace_back(element.index, element.firstChild);
-            }
+        return path;
+    }
+
+    // A save under way: what is added goes straight to the file.
+    struct Stream {
+        FileSink* sink = nullptr;
+        // The open elements, the root first.
+        std::vector<std::uint32_t> open;
+        // The innermost open element's start tag still lacks its end.
+        bool startTagOpen = false;
+        // A fragment writing into the file now; nothing else may.
+        const XmlFragment* live = nullptr;
+    };
+    std::optional<Stream> stream;
+
+    // The document as the file holds it. With saving, the elements of the
+    // last path are left open for what the save adds (their indices go to
+    // saving->open) and the final line end waits for the end of the save.
+    template <typename Out>
+    void write(Out& out, const std::string& declarationBytes, Stream* saving = nullptr) const;
+
+    // Elements added while the document was being saved went to that file
+    // only: the document no longer holds all of its file.
+    bool madeWhileSaving = false;
+
+    void refuseWhenWrittenAway() const
+    {
+        if (madeWhileSaving) {
+            throw XmlSaveError("中間ファイルの内容はすでに書き出されています。");
         }
-        out.append("\r\n");
+    }
+
+    void refuseWhileLive(std::string_view what) const
+    {
+        if (stream && stream->live != nullptr) {
+            throw XmlSaveError("要素" + quoted(what) + "を追加できません。書き込み中の要素があります。");
+        }
+    }
+
+    // Makes parent the innermost open element of the file: the elements
+    // after it are ended, its start tag is ended. Only an element of the open
+    // path can take children while the document is being saved.
+    void openFor(const Element& parent, std::string_view childName)
+    {
+        Stream& s = *stream;
+        auto at = std::find(s.open.begin(), s.open.end(), parent.index);
+        if (at == s.open.end()) {
+            throw XmlSaveError("要素" + quoted(childName) + "を追加できません。親の要素" +
+                               quoted(names[parent.name].utf8) + "は書き終えています。");
+        }
+        while (s.open.back() != parent.index) {
+            if (s.startTagOpen) {
+                s.sink->append("/>");
+                s.startTagOpen = false;
+            } else {
+                closeTag(*s.sink, elements[s.open.back()].name);
+            }
+            s.open.pop_back();
+        }
+        if (s.startTagOpen) {
+            s.sink->append('>');
+            s.startTagOpen = false;
+        }
+    }
+
+    void finishStream()
+    {
+        Stream& s = *stream;
+        while (!s.open.empty()) {
+            if (s.startTagOpen) {
+                s.sink->append("/>");
+                s.startTagOpen = false;
+            } else {
+                closeTag(*s.sink, elements[s.open.back()].name);
+            }
+            s.open.pop_back();
+        }
+        s.sink->append("\r\n");
     }
 };
+
+template <typename Out>
+void TXmlSaveDoc::Document::write(Out& out, const std::string& declarationBytes,
+                                  Stream* saving) const
+{
+    out.append(declarationBytes);
+    out.append("\r\n");
+    const std::vector<std::uint32_t> path = saving ? lastPath() : std::vector<std::uint32_t>{};
+    // Leaves the elements of the path open; true when the rest of the
+    // document is the save's.
+    auto leftOpen = [&](const std::vector<std::pair<std::uint32_t, std::uint32_t>>& open,
+                        std::uint32_t index, bool unended) {
+        if (saving == nullptr || std::find(path.begin(), path.end(), index) == path.end()) {
+            return false;
+        }
+        for (const auto& entry : open) {
+            saving->open.push_back(entry.first);
+        }
+        if (unended) {
+            saving->open.push_back(index);
+            saving->startTagOpen = true;
+        }
+        return true;
+    };
+    // Depth first without recursion: each open element with the link to
+    // its next child still to write.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> open;
+    const Element& top = elements[root];
+    if (top.firstChild == kNone && leftOpen(open, root, true)) {
+        startTag(out, top);
+        return;
+    }
+    openTag(out, top);
+    if (top.firstChild != kNone) {
+        open.emplace_back(root, top.firstChild);
+    }
+    while (!open.empty() && !out.failed()) {
+        auto& [index, child] = open.back();
+        if (child == kNone) {
+            if (leftOpen(open, index, false)) {
+                return;
+            }
+            closeTag(out, elements[index].name);
+            open.pop_back();
+            continue;
+        }
+        if ((child & kRunBit) != 0) {
+            const Run& run = runs[child & ~kKindBits];
+            child = run.next;
+            writeRun(out, run);
+            continue;
+        }
+        if ((child & kFragmentBit) != 0) {
+            const Fragment& fragment = fragments[child & ~kKindBits];
+            child = fragment.next;
+            fragment.content->copyTo([&](std::string_view bytes) { out.append(bytes); });
+            continue;
+        }
+        const Element& element = elements[child];
+        child = element.next;
+        if (element.firstChild == kNone && leftOpen(open, element.index, true)) {
+            startTag(out, element);
+            return;
+        }
+        openTag(out, element);
+        if (element.firstChild != kNone) {
+            open.emplace_back(element.index, element.firstChild);
+        }
+    }
+    out.append("\r\n");
+}
+
 
 TXmlSaveDoc::TXmlSaveDoc(std::string_view version, std::string_view encoding,
                          std::string_view standalone)
@@ -434,10 +561,20 @@ XmlNode TXmlSaveDoc::AddNode(XmlNode parent, std::string_view name, std::string_
         });
         value = escapedString(encoded.bytes(), ValueKind::Attribute);
     }
+    doc.refuseWhileLive(name);
+    if (doc.stream) {
+        doc.openFor(parentElement, name);
+    }
     Document::Element& element = doc.newElement(id);
     element.attributeName = attribute;
     element.attributeValue = std::move(value);
     doc.link(parentElement, element.index);
+    if (doc.stream) {
+        doc.startTag(*doc.stream->sink, element);
+        doc.stream->open.push_back(element.index);
+        doc.stream->startTagOpen = true;
+        doc.madeWhileSaving = true;
+    }
     return XmlNode(&element);
 }
 
@@ -460,8 +597,32 @@ void TXmlSaveDoc::AddTextNode(XmlNode parent, std::string_view name, std::string
                    quoted(EscapeXmlText(attributeName));
         });
     }
-    doc.addLeaf(parentElement, leaf, attribute ? attribute->bytes() : std::string_view(),
-                textValue.bytes(), doc.names[id].utf8);
+    doc.refuseWhileLive(name);
+    if (!doc.stream) {
+        doc.addLeaf(parentElement, leaf, attribute ? attribute->bytes() : std::string_view(),
+                    textValue.bytes(), doc.names[id].utf8);
+        return;
+    }
+    // Written at once, never kept.
+    doc.openFor(parentElement, name);
+    FileSink& out = *doc.stream->sink;
+    out.append('<');
+    out.append(doc.names[id].cp932);
+    if (attribute) {
+        out.append(' ');
+        out.append(doc.names[leaf.attributeName].cp932);
+        out.append("=\"");
+        out.append(escapedString(attribute->bytes(), ValueKind::Attribute));
+        out.append('"');
+    }
+    if (text.empty()) {
+        out.append("/>");
+    } else {
+        out.append('>');
+        out.append(escapedString(textValue.bytes(), ValueKind::Text));
+        doc.closeTag(out, id);
+    }
+    doc.madeWhileSaving = true;
 }
 
 void TXmlSaveDoc::AddFragment(XmlNode parent, std::unique_ptr<XmlFragment> fragment)
@@ -471,7 +632,19 @@ void TXmlSaveDoc::AddFragment(XmlNode parent, std::unique_ptr<XmlFragment> fragm
     if (!fragment || !fragment->complete()) {
         throw XmlSaveError("終了していない要素があります。");
     }
+    if (doc.stream && doc.stream->live == fragment.get()) {
+        // Written into the file already.
+        doc.stream->live = nullptr;
+        return;
+    }
+    doc.refuseWhileLive("");
     if (fragment->empty()) {
+        return;
+    }
+    if (doc.stream) {
+        doc.openFor(parentElement, "");
+        fragment->copyTo([&](std::string_view bytes) { doc.stream->sink->append(bytes); });
+        doc.madeWhileSaving = true;
         return;
     }
     if (doc.fragments.size() >= kMaxIndex) {
@@ -485,6 +658,28 @@ void TXmlSaveDoc::AddFragment(XmlNode parent, std::unique_ptr<XmlFragment> fragm
 std::unique_ptr<XmlFragment> TXmlSaveDoc::NewFragment() const
 {
     return std::make_unique<XmlFragment>(m_spoolFolder);
+}
+
+std::unique_ptr<XmlFragment> TXmlSaveDoc::NewFragmentInPlace(XmlNode parent)
+{
+    Document& doc = *m_document;
+    Document::Element& parentElement = doc.parentOf(parent, "");
+    if (!doc.stream || doc.stream->live != nullptr ||
+        std::find(doc.stream->open.begin(), doc.stream->open.end(), parentElement.index) ==
+            doc.stream->open.end()) {
+        return NewFragment();
+    }
+    const std::uint32_t index = parentElement.index;
+    std::unique_ptr<XmlFragment> fragment(new XmlFragment(
+        *doc.stream->sink, [&doc, index] { doc.openFor(doc.elements[index], ""); }));
+    doc.stream->live = fragment.get();
+    doc.madeWhileSaving = true;
+    return fragment;
+}
+
+bool TXmlSaveDoc::Saving() const
+{
+    return m_document->stream.has_value();
 }
 
 void TXmlSaveDoc::SetSpoolFolder(const std::string& folder)
@@ -524,6 +719,7 @@ std::string TXmlSaveDoc::EscapeXmlText(std::string_view text)
 
 std::string TXmlSaveDoc::SaveToBytes() const
 {
+    m_document->refuseWhenWrittenAway();
     const std::string declaration = m_document->checkedDeclaration();
     std::string bytes;
     StringOut out(bytes);
@@ -533,6 +729,7 @@ std::string TXmlSaveDoc::SaveToBytes() const
 
 void TXmlSaveDoc::SaveToFile(const std::string& path) const
 {
+    m_document->refuseWhenWrittenAway();
     const std::string declaration = m_document->checkedDeclaration();
     const std::string what = "中間ファイル(" + path + ")を保存できませんでした。\r";
     if (path.empty()) {
@@ -540,6 +737,38 @@ void TXmlSaveDoc::SaveToFile(const std::string& path) const
     }
     const int error =
         writeFileAtomically(path, [&](FileSink& sink) { m_document->write(sink, declaration); });
+    if (error != 0) {
+        throw XmlSaveError(what + writeFailureReason(error));
+    }
+}
+
+void TXmlSaveDoc::SaveToFile(const std::string& path, const std::function<void()>& complete)
+{
+    Document& doc = *m_document;
+    doc.refuseWhenWrittenAway();
+    const std::string declaration = doc.checkedDeclaration();
+    const std::string what = "中間ファイル(" + path + ")を保存できませんでした。\r";
+    if (path.empty()) {
+        throw XmlSaveError(what + "保存先のファイル名がありません。");
+    }
+    if (doc.stream) {
+        throw XmlSaveError(what + "保存中の文書です。");
+    }
+    // The save's state lives only as long as the file it writes into.
+    struct EndOfSave {
+        std::optional<Document::Stream>& stream;
+        ~EndOfSave() { stream.reset(); }
+    } endOfSave{doc.stream};
+    const int error = writeFileAtomically(path, [&](FileSink& sink) {
+        doc.stream.emplace();
+        doc.stream->sink = &sink;
+        doc.write(sink, declaration, &*doc.stream);
+        if (complete) {
+            complete();
+        }
+        doc.refuseWhileLive("");
+        doc.finishStream();
+    });
     if (error != 0) {
         throw XmlSaveError(what + writeFailureReason(error));
     }

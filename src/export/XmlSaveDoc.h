@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -67,6 +68,13 @@ public:
     // file system of the file to be saved, which must have room for it
     // anyway. The system's temporary folder until one is set.
     std::unique_ptr<XmlFragment> NewFragment() const;
+    // A fragment for parent that writes straight into the file while the
+    // document is being saved (SaveToFile with complete) and nothing else
+    // is written; otherwise an ordinary one. Until it is added to parent,
+    // nothing else may be added to the document.
+    std::unique_ptr<XmlFragment> NewFragmentInPlace(XmlNode parent);
+    // True while SaveToFile's complete runs.
+    bool Saving() const;
     void SetSpoolFolder(const std::string& folder);
 
     static std::string EscapeXmlText(std::string_view text);
@@ -76,6 +84,13 @@ public:
     // Writes the file whole or not at all: a failure leaves an existing file
     // at path as it was and nothing beside it. Throws XmlSaveError.
     void SaveToFile(const std::string& path) const;
+    // The same, with the file opened first: what the document holds is
+    // written at once, then complete runs, and what it adds goes straight to
+    // the file (only to the elements still open: the root and its last
+    // children down). An exception from complete (a stop request included)
+    // passes on, and nothing is written. Afterwards the document no longer
+    // holds all of the file: it cannot be saved again.
+    void SaveToFile(const std::string& path, const std::function<void()>& complete);
 
 private:
     struct Document;

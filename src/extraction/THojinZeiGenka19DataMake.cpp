@@ -122,8 +122,23 @@ DataLoadResult THojinZeiGenka19DataMake::BuildData(TXmlSaveDoc& writer)
             m_read.total = reader.count(m_context.fiscalStart, m_context.fiscalEnd);
             m_progress(m_read);
         }
+        // While the file is being saved, each schedule goes straight into
+        // it when all before it are there; the others wait in their spool.
+        const bool saving = writer.Saving();
+        XmlNode data;
+        if (saving) {
+            data = writer.AddNode(XmlNode(), "DATA", "", "");
+        }
+        std::array<bool, kScheduleSections> read{};
+        int nextToPlace = 1;
         for (const int section : kReadingOrder) {
-            readSection(section, reader, writer);
+            readSection(section, reader, writer, saving && section == nextToPlace ? data : XmlNode());
+            read[static_cast<std::size_t>(section - 1)] = true;
+            for (; saving && nextToPlace <= kScheduleSections &&
+                   read[static_cast<std::size_t>(nextToPlace - 1)];
+                 ++nextToPlace) {
+                writer.AddFragment(data, std::move(m_schedules[static_cast<std::size_t>(nextToPlace - 1)]));
+            }
         }
         if (m_progress) {
             m_progress(m_read);
@@ -144,22 +159,28 @@ DataLoadResult THojinZeiGenka19DataMake::BuildData(TXmlSaveDoc& writer)
         showFailure("例外エラー", error.what());
         return ResultCode;
     }
-    writeData(writer);
+    if (!writer.Saving()) {
+        writeData(writer);
+    }
     return ResultCode;
 }
 
 void THojinZeiGenka19DataMake::readSection(int section, AssetRegisterReader& reader,
-                                           TXmlSaveDoc& writer)
+                                           TXmlSaveDoc& writer, XmlNode inPlaceOf)
 {
-    auto schedule = writer.NewFragment();
-    schedule->StartElement(FormCode(section), "", "");
+    auto schedule = inPlaceOf ? writer.NewFragmentInPlace(inPlaceOf) : writer.NewFragment();
     const auto names = scheduleElementNames(section);
+    const std::string scheduleElement = FormCode(section);
     const std::string rowElement = RowElementName(section, 0);
     std::size_t rowCount = 0;
     Amount kisokinSum;
     reader.read(methodOfSection(section), m_context.fiscalStart, m_context.fiscalEnd,
                 [&](const AssetRecord& asset) {
                     const ScheduleRow row = buildScheduleRow(section, asset, m_context);
+                    // A schedule without rows is not written at all.
+                    if (rowCount == 0) {
+                        schedule->StartElement(scheduleElement, "", "");
+                    }
                     schedule->StartElement(rowElement, "line", std::to_string(++rowCount));
                     for (std::size_t element = 0; element < names.size(); ++element) {
                         schedule->AddTextNode(names[element], row[element], "", "");
@@ -170,35 +191,38 @@ void THojinZeiGenka19DataMake::readSection(int section, AssetRegisterReader& rea
                     }
                     assetRead();
                 });
-    if (rowCount == 0) {
-        return;
+    if (rowCount > 0) {
+        ResultCode = DataLoadResult::Written;
+        endSchedule(section, *schedule, kisokinSum);
     }
-    ResultCode = DataLoadResult::Written;
+    m_schedules[static_cast<std::size_t>(section - 1)] = std::move(schedule);
+}
+
+void THojinZeiGenka19DataMake::endSchedule(int section, XmlFragment& schedule,
+                                           const Amount& kisokinSum) const
+{
     if (section == kLeaseSection) {
-        schedule->StartElement(RowElementName(section, 1), "", "");
-        schedule->AddTextNode("LEASE_BIKOU_UP", "", "", "");
-        schedule->AddTextNode("LEASE_BIKOU_DW", "", "", "");
-        schedule->EndElement();
+        schedule.StartElement(RowElementName(section, 1), "", "");
+        schedule.AddTextNode("LEASE_BIKOU_UP", "", "", "");
+        schedule.AddTextNode("LEASE_BIKOU_DW", "", "", "");
+        schedule.EndElement();
     } else if (section == kLumpSumSection) {
         const auto totals = ikkatuToukiTexts(kisokinSum, m_context.lumpSumRounding);
-        schedule->StartElement(RowElementName(section, 1), "", "");
+        schedule.StartElement(RowElementName(section, 1), "", "");
         const auto totalNames = ikkatuToukiElementNames();
         for (std::size_t i = 0; i < totalNames.size(); ++i) {
-            schedule->AddTextNode(totalNames[i], i < totals.size() ? totals[i] : "", "", "");
+            schedule.AddTextNode(totalNames[i], i < totals.size() ? totals[i] : "", "", "");
         }
-        schedule->EndElement();
+        schedule.EndElement();
     }
-    schedule->EndElement();
-    m_schedules[static_cast<std::size_t>(section - 1)] = std::move(schedule);
+    schedule.EndElement();
 }
 
 void THojinZeiGenka19DataMake::writeData(TXmlSaveDoc& writer)
 {
     const XmlNode data = writer.AddNode(XmlNode(), "DATA", "", "");
     for (auto& schedule : m_schedules) {
-        if (schedule) {
-            writer.AddFragment(data, std::move(schedule));
-        }
+        writer.AddFragment(data, std::move(schedule));
     }
 }
 

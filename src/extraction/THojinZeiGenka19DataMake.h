@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "export/XmlSaveDoc.h"
 #include "extraction/AssetRecord.h"
 #include "extraction/ReadProgress.h"
 #include "extraction/ScheduleRows.h"
@@ -16,7 +17,6 @@
 namespace rendo {
 
 class AssetRegisterReader;
-class TXmlSaveDoc;
 class XmlFragment;
 struct ConnectedDataInfoRec;
 
@@ -50,9 +50,14 @@ public:
 
 private:
     // Writes the section's schedule element into a fragment of its own as
-    // the assets are read: the file's order of the sections is not the
+    // the assets are read (straight into the file being saved, under
+    // inPlaceOf, when given): the file's order of the sections is not the
     // order of reading, and the rows must not stay in memory.
-    void readSection(int section, AssetRegisterReader& reader, TXmlSaveDoc& writer);
+    void readSection(int section, AssetRegisterReader& reader, TXmlSaveDoc& writer,
+                     XmlNode inPlaceOf);
+    // The element after the rows, if the section has one, and the end of
+    // the schedule element.
+    void endSchedule(int section, XmlFragment& schedule, const Amount& kisokinSum) const;
     void writeData(TXmlSaveDoc& writer);
     void discardRows();
 

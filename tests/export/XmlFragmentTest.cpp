@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <stdexcept>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -241,6 +243,167 @@ TEST(XmlFragmentTest, TheSpoolLeavesNothingInItsFolderAndAMissingFolderIsRefused
                   std::string::npos)
             << error.what();
     }
+}
+
+// A document saved while it is being made: what it held is written at once,
+// what is added goes straight to the file, and the file is the one the whole
+// document would give.
+struct SavingCase {
+    std::string name;
+    std::function<void(TXmlSaveDoc&, XmlNode root)> head;
+    std::function<void(TXmlSaveDoc&, XmlNode root)> whileSaving;
+    std::string body;
+
+    friend void PrintTo(const SavingCase& c, std::ostream* out) { *out << c.name; }
+};
+
+void systemAndBasic(TXmlSaveDoc& doc, XmlNode root)
+{
+    const XmlNode system = doc.AddNode(root, "SYSTEM", "", "");
+    doc.AddTextNode(system, "A", "1", "", "");
+    const XmlNode basic = doc.AddNode(root, "BASIC", "k", "v&");
+    doc.AddTextNode(basic, "B", "<2>", "", "");
+}
+
+void addRows(XmlFragment& fragment, const char* schedule, int rows)
+{
+    fragment.StartElement(schedule, "", "");
+    for (int row = 1; row <= rows; ++row) {
+        fragment.StartElement("ROW", "line", std::to_string(row));
+        fragment.AddTextNode("V", "x\ry", "", "");
+        fragment.EndElement();
+    }
+    fragment.EndElement();
+}
+
+const SavingCase kSavingCases[] = {
+    {"NothingAdded", systemAndBasic, [](TXmlSaveDoc&, XmlNode) {},
+     "<R><SYSTEM><A>1</A></SYSTEM><BASIC k=\"v&amp;amp;\"><B>&amp;lt;2&amp;gt;</B></BASIC></R>"},
+    {"AnEmptyRootStaysEmpty", [](TXmlSaveDoc&, XmlNode) {}, [](TXmlSaveDoc&, XmlNode) {},
+     "<R/>"},
+    {"AnEmptyRootTakesChildren", [](TXmlSaveDoc&, XmlNode) {},
+     [](TXmlSaveDoc& doc, XmlNode root) {
+         doc.AddNode(root, "E", "", "");
+         doc.AddTextNode(root, "T", "t", "a", "\t");
+     },
+     "<R><E/><T a=\"&#9;\">t</T></R>"},
+    {"AnEmptyLastElementTakesChildren",
+     [](TXmlSaveDoc& doc, XmlNode root) { doc.AddNode(doc.AddNode(root, "A", "", ""), "B", "", ""); },
+     [](TXmlSaveDoc& doc, XmlNode root) {
+         // Only the open elements can be found again: the root is one.
+         doc.AddTextNode(root, "C", "", "", "");
+     },
+     "<R><A><B/></A><C/></R>"},
+    {"DataWithSchedulesInPlaceAndSpooled", systemAndBasic,
+     [](TXmlSaveDoc& doc, XmlNode root) {
+         const XmlNode data = doc.AddNode(root, "DATA", "", "");
+         auto first = doc.NewFragmentInPlace(data);
+         addRows(*first, "ONE", 2);
+         // Made while the first is written, added after it.
+         auto third = doc.NewFragment();
+         addRows(*third, "THREE", 1);
+         doc.AddFragment(data, std::move(first));
+         auto second = doc.NewFragmentInPlace(data);
+         addRows(*second, "TWO", 1);
+         doc.AddFragment(data, std::move(second));
+         doc.AddFragment(data, std::move(third));
+         doc.AddTextNode(root, "END", "e", "", "");
+     },
+     "<R><SYSTEM><A>1</A></SYSTEM><BASIC k=\"v&amp;amp;\"><B>&amp;lt;2&amp;gt;</B></BASIC>"
+     "<DATA><ONE><ROW line=\"1\"><V>x&#13;y</V></ROW><ROW line=\"2\"><V>x&#13;y</V></ROW></ONE>"
+     "<TWO><ROW line=\"1\"><V>x&#13;y</V></ROW></TWO>"
+     "<THREE><ROW line=\"1\"><V>x&#13;y</V></ROW></THREE></DATA><END>e</END></R>"},
+    {"AnEmptyFragmentInPlaceLeavesTheElementEmpty", systemAndBasic,
+     [](TXmlSaveDoc& doc, XmlNode root) {
+         const XmlNode data = doc.AddNode(root, "DATA", "", "");
+         doc.AddFragment(data, doc.NewFragmentInPlace(data));
+     },
+     "<R><SYSTEM><A>1</A></SYSTEM><BASIC k=\"v&amp;amp;\"><B>&amp;lt;2&amp;gt;</B></BASIC>"
+     "<DATA/></R>"},
+};
+
+class XmlSavingTest : public testing::TestWithParam<SavingCase> {};
+
+TEST_P(XmlSavingTest, TheFileIsTheOneTheWholeDocumentGives)
+{
+    const SavingCase& c = GetParam();
+    test::TemporaryFolder folder;
+    const std::string path = folder / "out.xml";
+    TXmlSaveDoc doc("1.0", "Shift_JIS", "");
+    const XmlNode root = doc.AddRootNode("R", "");
+    c.head(doc, root);
+    doc.SaveToFile(path, [&] {
+        EXPECT_TRUE(doc.Saving());
+        c.whileSaving(doc, root);
+    });
+    EXPECT_FALSE(doc.Saving());
+    EXPECT_EQ(test::fileText(path), std::string(kDeclaration) + c.body + "\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, XmlSavingTest, testing::ValuesIn(kSavingCases),
+                         test::ParamName());
+
+// What cannot go where the file already is, and a failure while the document
+// is made: the old file stays as it was, and nothing is left beside it.
+TEST(XmlSavingTest, AFailureWhileSavingLeavesTheOldFile)
+{
+    struct Case {
+        std::string name;
+        std::function<void(TXmlSaveDoc&, XmlNode root, XmlNode system)> whileSaving;
+    };
+    const Case cases[] = {
+        {"an element already written",
+         [](TXmlSaveDoc& doc, XmlNode, XmlNode system) {
+             doc.AddTextNode(system, "LATE", "1", "", "");
+         }},
+        {"another element while one is written in place",
+         [](TXmlSaveDoc& doc, XmlNode root, XmlNode) {
+             const XmlNode data = doc.AddNode(root, "DATA", "", "");
+             auto live = doc.NewFragmentInPlace(data);
+             live->StartElement("ONE", "", "");
+             live->EndElement();
+             doc.AddTextNode(root, "OTHER", "1", "", "");
+         }},
+        {"a fragment in place never added",
+         [](TXmlSaveDoc& doc, XmlNode root, XmlNode) {
+             const XmlNode data = doc.AddNode(root, "DATA", "", "");
+             auto live = doc.NewFragmentInPlace(data);
+             live->StartElement("ONE", "", "");
+             live->EndElement();
+         }},
+        {"the maker's own failure",
+         [](TXmlSaveDoc& doc, XmlNode root, XmlNode) {
+             doc.AddNode(root, "DATA", "", "");
+             throw std::runtime_error("reading failed");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TemporaryFolder folder;
+        const std::string path = folder.write("out.xml", "old");
+        TXmlSaveDoc doc("1.0", "Shift_JIS", "");
+        const XmlNode root = doc.AddRootNode("R", "");
+        const XmlNode system = doc.AddNode(root, "SYSTEM", "", "");
+        doc.AddNode(root, "BASIC", "", "");
+        EXPECT_ANY_THROW(doc.SaveToFile(path, [&] { c.whileSaving(doc, root, system); }));
+        EXPECT_FALSE(doc.Saving());
+        EXPECT_EQ(test::fileText(path), "old");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
+                                std::filesystem::directory_iterator()),
+                  1);
+    }
+}
+
+// The document no longer holds what went straight to the file.
+TEST(XmlSavingTest, ADocumentMadeWhileSavingCannotBeSavedAgain)
+{
+    test::TemporaryFolder folder;
+    TXmlSaveDoc doc("1.0", "Shift_JIS", "");
+    const XmlNode root = doc.AddRootNode("R", "");
+    doc.SaveToFile(folder / "a.xml", [&] { doc.AddTextNode(root, "T", "1", "", ""); });
+    EXPECT_THROW((void)doc.SaveToBytes(), XmlSaveError);
+    EXPECT_THROW(doc.SaveToFile(folder / "b.xml"), XmlSaveError);
+    EXPECT_FALSE(std::filesystem::exists(folder / "b.xml"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -228,6 +229,9 @@ TEST_F(DepreciationExportTest, EverySchedulesFileAsGolden)
     const std::string file = exportFile("株式会社A&B<テスト>\"'");
 
     expectGolden("depreciation_all_schedules.xml", file);
+    // Sections 4 to 6 are read before 3: in the program's save they wait
+    // in their spool while 1 and 2 go straight into the file.
+    EXPECT_EQ(exportFileWhileSaving("株式会社A&B<テスト>\"'"), file);
     EXPECT_TRUE(messages.shown().empty());
 }
 
@@ -368,6 +372,15 @@ TEST_P(DepreciationExportFailureTest, ShowsTheCauseWritesNothingAndFailsTheExpor
         EXPECT_EQ(static_cast<int>(error.Code()), 7);
     }
     EXPECT_EQ(messages.shown().size(), 1u);
+
+    // Saved as the program saves, rows already in the new file: none of it
+    // stays.
+    messages.clear();
+    EXPECT_THROW(exportFileWhileSaving(), EDataExportError);
+    for (const auto& entry : std::filesystem::directory_iterator(folders.path())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_FALSE(name.ends_with(".xml") || name.ends_with(".rendo-tmp")) << name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, DepreciationExportFailureTest,

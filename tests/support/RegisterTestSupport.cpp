@@ -8,6 +8,7 @@
 #include "export/XmlSaveDoc.h"
 #include "extraction/THojinZeiGenka19DataMake.h"
 #include "extraction/THojinZeiGenkaDataExport.h"
+#include "support/FileText.h"
 
 namespace rendo::test {
 namespace {
@@ -66,20 +67,43 @@ void RegisterTest::insertAsset(const Columns& columns)
     runOnCompany("INSERT INTO KS_SISAN (" + names + ") VALUES (" + values + ")");
 }
 
-std::string RegisterTest::exportFile(const std::string& komonsaki)
+namespace {
+
+void setUpExporter(THojinZeiGenkaDataExport& exporter, const std::string& komonsaki,
+                   const ConnectedDataInfoRec& company)
 {
-    THojinZeiGenkaDataExport exporter((folders.path() / "out.xml").string(), 0);
     exporter.ProgramName = "ノルデン財務";
     exporter.ProgramVer = "8.1.0";
     exporter.KomonsakiName = komonsaki;
     exporter.FiscalStart = company.KISHU;
     exporter.FiscalEnd = company.KIMATU;
     exporter.Schedule = scheduleContextOf(company);
+}
+
+}  // namespace
+
+std::string RegisterTest::exportFile(const std::string& komonsaki)
+{
+    THojinZeiGenkaDataExport exporter((folders.path() / "out.xml").string(), 0);
+    setUpExporter(exporter, komonsaki, company);
     TXmlSaveDoc writer("1.0", "Shift_JIS", "");
     exporter.WriteHeaderNode(writer);
     exporter.WriteBasicNode(writer);
     exporter.ExportData(writer);
     return writer.SaveToBytes();
+}
+
+std::string RegisterTest::exportFileWhileSaving(const std::string& komonsaki)
+{
+    const std::string path = (folders.path() / "saved.xml").string();
+    THojinZeiGenkaDataExport exporter(path, 0);
+    setUpExporter(exporter, komonsaki, company);
+    TXmlSaveDoc writer("1.0", "Shift_JIS", "");
+    writer.SetSpoolFolder(folders.path().string());
+    exporter.WriteHeaderNode(writer);
+    exporter.WriteBasicNode(writer);
+    writer.SaveToFile(path, [&] { exporter.ExportData(writer); });
+    return fileText(path);
 }
 
 std::string RegisterTest::buildData(DataLoadResult& result)

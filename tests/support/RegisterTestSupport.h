@@ -34,6 +34,9 @@ protected:
     // ExportData) as bytes, client name komonsaki. An EDataExportError of
     // ExportData passes through.
     std::string exportFile(const std::string& komonsaki = "テスト株式会社");
+    // The same file as the program saves it: opened first, the rows going
+    // straight into it as they are read.
+    std::string exportFileWhileSaving(const std::string& komonsaki = "テスト株式会社");
 
     // A document with only REPORT, then the builder's DATA; the builder's
     // result in result.

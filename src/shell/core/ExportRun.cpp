@@ -40,10 +40,13 @@ ExportResult RunExport(TComDataExport& exporter, const std::string& documentsFol
         writer.SetSpoolFolder(spoolFolderFor(path));
         exporter.WriteHeaderNode(writer);
         exporter.WriteBasicNode(writer);
-        exporter.ExportData(writer);
-        // The last chance to stop before the old file is replaced.
-        throwIfStopRequested();
-        writer.SaveToFile(path);
+        // The rows go straight into the new file as they are read; it
+        // replaces the old one only when all went well.
+        writer.SaveToFile(path, [&] {
+            exporter.ExportData(writer);
+            // The last chance to stop before the old file is replaced.
+            throwIfStopRequested();
+        });
         result = ExportResult::Written;
     } catch (const EDataExportError& error) {
         const std::string text = std::string(error.what()) + "\r" + error.Detail() + "\r";
