@@ -68,7 +68,9 @@ struct XmlFragment::State {
     FileSink* direct = nullptr;
     std::function<void()> beforeFirstWrite;
     FileDescriptor file;
-    std::vector<char> buffer;
+    // Not zeroed: a fragment is made for each schedule.
+    std::unique_ptr<char[]> buffer;
+    std::size_t capacity = 0;
     std::size_t used = 0;
     std::uint64_t written = 0;
     // Looks names up by string_view without making a string.
@@ -93,7 +95,7 @@ struct XmlFragment::State {
         }
         std::size_t done = 0;
         while (done < used) {
-            const ssize_t n = ::write(file.get(), buffer.data() + done, used - done);
+            const ssize_t n = ::write(file.get(), buffer.get() + done, used - done);
             if (n < 0) {
                 if (errno == EINTR) {
                     continue;
@@ -117,11 +119,11 @@ struct XmlFragment::State {
             return;
         }
         while (!bytes.empty()) {
-            if (used == buffer.size()) {
+            if (used == capacity) {
                 flush();
             }
-            const std::size_t n = std::min(bytes.size(), buffer.size() - used);
-            std::memcpy(buffer.data() + used, bytes.data(), n);
+            const std::size_t n = std::min(bytes.size(), capacity - used);
+            std::memcpy(buffer.get() + used, bytes.data(), n);
             used += n;
             bytes.remove_prefix(n);
         }
@@ -134,11 +136,11 @@ struct XmlFragment::State {
             append(bytes);
             return;
         }
-        if (direct != nullptr || size > buffer.size() - used) {
+        if (direct != nullptr || size > capacity - used) {
             flush();
         }
-        if (direct == nullptr && size <= buffer.size() - used) {
-            writeEscaped(buffer.data() + used, bytes, kind);
+        if (direct == nullptr && size <= capacity - used) {
+            writeEscaped(buffer.get() + used, bytes, kind);
             used += size;
         } else {
             append(escapedString(bytes, kind));
@@ -223,7 +225,8 @@ struct XmlFragment::State {
 XmlFragment::XmlFragment(const std::string& folder) : m_state(std::make_unique<State>())
 {
     m_state->file = unnamedFile(temporaryFolder(folder));
-    m_state->buffer.resize(kBufferSize);
+    m_state->buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
+    m_state->capacity = kBufferSize;
 }
 
 XmlFragment::XmlFragment(FileSink& sink, std::function<void()> beforeFirstWrite)
@@ -308,9 +311,9 @@ void XmlFragment::copyTo(const std::function<void(std::string_view)>& out) const
         throw XmlSaveError("書き出し済みの要素は写せません。");
     }
     state.flush();
-    std::vector<char> chunk(kBufferSize);
+    const auto chunk = std::make_unique_for_overwrite<char[]>(kBufferSize);
     for (std::uint64_t at = 0; at < state.written;) {
-        const ssize_t n = ::pread(state.file.get(), chunk.data(), chunk.size(),
+        const ssize_t n = ::pread(state.file.get(), chunk.get(), kBufferSize,
                                   static_cast<off_t>(at));
         if (n < 0 && errno == EINTR) {
             continue;
@@ -318,7 +321,7 @@ void XmlFragment::copyTo(const std::function<void(std::string_view)>& out) const
         if (n <= 0) {
             throw XmlSaveError(spoolFailure(n < 0 ? errno : EIO));
         }
-        out(std::string_view(chunk.data(), static_cast<std::size_t>(n)));
+        out(std::string_view(chunk.get(), static_cast<std::size_t>(n)));
         at += static_cast<std::uint64_t>(n);
     }
 }

@@ -368,14 +368,16 @@ struct TXmlSaveDoc::Document {
     }
 
     // A save under way: what is added goes straight to the file.
+    // (No member initialisers: the type must be complete for the optional
+    // below.)
     struct Stream {
-        FileSink* sink = nullptr;
+        FileSink* sink;
         // The open elements, the root first.
         std::vector<std::uint32_t> open;
         // The innermost open element's start tag still lacks its end.
-        bool startTagOpen = false;
+        bool startTagOpen;
         // A fragment writing into the file now; nothing else may.
-        const XmlFragment* live = nullptr;
+        const XmlFragment* live;
     };
     std::optional<Stream> stream;
 
@@ -760,8 +762,7 @@ void TXmlSaveDoc::SaveToFile(const std::string& path, const std::function<void()
         ~EndOfSave() { stream.reset(); }
     } endOfSave{doc.stream};
     const int error = writeFileAtomically(path, [&](FileSink& sink) {
-        doc.stream.emplace();
-        doc.stream->sink = &sink;
+        doc.stream.emplace(Document::Stream{&sink, {}, false, nullptr});
         doc.write(sink, declaration, &*doc.stream);
         if (complete) {
             complete();
