@@ -37,9 +37,11 @@ public:
 // value.
 bool hasForbiddenControlCharacter(std::string_view text);
 
-// The writer of the intermediate file: one in-memory document built in
-// creation order and saved as CP932 bytes behind a declaration naming
-// Shift_JIS, with no whitespace added between elements. Text arguments are
+// The writer of the intermediate file: a document built in creation order
+// and saved as CP932 bytes behind a declaration naming Shift_JIS, with no
+// whitespace added between elements. What is large (a schedule's rows) is
+// not kept in memory: it goes into fragments (XmlFragment), spooled to disk
+// or, while the file is being saved, straight into it. Text arguments are
 // UTF-8; every name and value passes through EscapeXmlText first, so the file
 // holds markup characters escaped twice, the form the importing program
 // reads. A name or value with a forbidden control character
