@@ -199,9 +199,9 @@ TEST(SampleCommandTest, SetupCreatesTheSampleOnceAndWritesTheUserSettings)
     rendo::test::TemporaryFolder home;
     rendo::test::ScopedEnvironment env;
     env.unset("RENDO_USER_APPDATA");
-    env.set("XDG_DATA_HOME", (home.path() / "data").string());
+    env.set("XDG_DATA_HOME", (home.path() / "xdg-data").string());
     env.set("XDG_CONFIG_HOME", (home.path() / "config").string());
-    const std::string target = (home.path() / "data/rendo/office").string();
+    const std::string target = (home.path() / "xdg-data/rendo/office").string();
     const fs::path settings = home.path() / "config/rendo/rendo.conf";
 
     const CommandResult created = run({"setup", "--datasets=1", "--assets", "1"});
