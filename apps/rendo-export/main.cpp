@@ -10,6 +10,7 @@
 
 #include "common/StopRequest.h"
 #include "platform/Environment.h"
+#include "platform/InstalledSettings.h"
 #include "platform/Paths.h"
 #include "platform/StopSignals.h"
 #include "shell/core/DataListing.h"
@@ -68,6 +69,7 @@ int main(int argc, char** argv)
 {
     // Before the Firebird client can start a thread of its own.
     const rendo::platform::StopSignals stopSignals;
+    rendo::platform::applyInstalledSettings();
     // The client converts file names through the locale's character set.
     std::setlocale(LC_ALL, "");
 

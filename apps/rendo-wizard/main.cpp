@@ -9,6 +9,7 @@
 #include "common/gui/QtUserMessages.h"
 #include "database/ErrorReporter.h"
 #include "database/TDM.h"
+#include "platform/InstalledSettings.h"
 #include "platform/Paths.h"
 #include "platform/StopSignals.h"
 #include "selection/gui/OperatorWindowLook.h"
@@ -75,6 +76,8 @@ int main(int argc, char** argv)
 {
     // Before the Firebird client can start a thread of its own.
     const rendo::platform::StopSignals stopSignals;
+    // Started from the menu: the locations come from the settings files.
+    rendo::platform::applyInstalledSettings();
     QApplication application(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("連動ﾃﾞｰﾀの作成"));
     rendo::gui::QtUserMessages messages;

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "common/IniFile.h"
+#include "common/InstallLayout.h"
 
 namespace rendo {
 namespace {
@@ -172,10 +173,18 @@ void FillDefaultProfile(TAppInfoRec& profile)
 std::int32_t LoadApplicationProfile(const std::string& executablePath, TAppInfoRec& profile)
 {
     try {
-        const std::filesystem::path file =
-            std::filesystem::path(executablePath).parent_path() / "AppInfo.ini";
+        const std::filesystem::path folder = std::filesystem::path(executablePath).parent_path();
+        std::filesystem::path file = folder / "AppInfo.ini";
         std::error_code error;
-        if (std::filesystem::status(file, error).type() == std::filesystem::file_type::not_found) {
+        auto missing = [&error](const std::filesystem::path& path) {
+            return std::filesystem::status(path, error).type() ==
+                   std::filesystem::file_type::not_found;
+        };
+        // An installed program keeps its profile with the system's settings.
+        if (missing(file) && isInstalledProgramFolder(folder.string())) {
+            file = std::filesystem::path(installLayout().configFolder) / "AppInfo.ini";
+        }
+        if (missing(file)) {
             return 0;
         }
         IniFile ini(file.string());

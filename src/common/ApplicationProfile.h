@@ -42,7 +42,9 @@ struct TAppInfoRec {
     friend bool operator==(const TAppInfoRec&, const TAppInfoRec&) = default;
 };
 
-// Reads AppInfo.ini from the executable's folder. 1: loaded (from the file, or
+// Reads AppInfo.ini from the executable's folder; an installed program
+// without one there reads the installation's settings folder's (/etc/rendo).
+// 1: loaded (from the file, or
 // the built-in defaults when the file names no OEM edition); 0: no such file,
 // the record untouched; -10: the file could not be read (the record may be
 // partly filled).

@@ -66,16 +66,19 @@ std::optional<std::string> userDirsValue(std::string_view quoted, const std::str
     return std::nullopt;
 }
 
-std::optional<std::string> userDirsEntry(std::string_view key, const std::string& home)
+std::string configFolderOf(const std::string& home)
 {
-    std::string configFolder;
+    // The XDG base directory rules ignore a relative XDG_CONFIG_HOME.
     if (auto config = platform::environmentValue("XDG_CONFIG_HOME");
         config && config->starts_with('/')) {
-        configFolder = *config;
-    } else {
-        configFolder = platform::joinPath(home, ".config");
+        return ExcludeTrailingDelimiter(*config);
     }
-    std::ifstream file(platform::joinPath(configFolder, "user-dirs.dirs"));
+    return platform::joinPath(home, ".config");
+}
+
+std::optional<std::string> userDirsEntry(std::string_view key, const std::string& home)
+{
+    std::ifstream file(platform::joinPath(configFolderOf(home), "user-dirs.dirs"));
     std::optional<std::string> result;
     std::string line;
     while (std::getline(file, line)) {
@@ -150,6 +153,12 @@ std::string GetAppDataFolder(bool common)
                                   "share");
     }
     return platform::executableFolder();
+}
+
+std::string GetUserConfigFolder()
+{
+    const auto home = homeFolder();
+    return configFolderOf(home ? ExcludeTrailingDelimiter(*home) : platform::executableFolder());
 }
 
 std::string GetSpecialFolderByName(std::string_view name)

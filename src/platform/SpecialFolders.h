@@ -16,6 +16,7 @@
 //                  Hierarchy Standard places variable application state)
 //   user data      RENDO_USER_APPDATA, else XDG_DATA_HOME, else ~/.local/share
 //   temp           TEMP when it names an existing folder
+//   user settings  XDG_CONFIG_HOME when absolute, else ~/.config
 //
 // The home folder is $HOME, else the passwd entry of the real user. When there
 // is none, the folders that depend on it are the executable's folder. No
@@ -30,6 +31,8 @@ std::string GetAppDataFolder(bool common);
 // "desktop" or "mydocument", compared without regard to ASCII case. Any other
 // name gives the executable's folder.
 std::string GetSpecialFolderByName(std::string_view name);
+// The user's settings folder (the XDG configuration home).
+std::string GetUserConfigFolder();
 // The folder named by TEMP when it exists, else defaultFolder.
 std::string GetTempFolder(std::string_view defaultFolder);
 

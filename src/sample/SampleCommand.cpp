@@ -2,14 +2,19 @@
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <iomanip>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <system_error>
 
+#include "common/AtomicFile.h"
 #include "common/TextHelpers.h"
 #include "firebird/DatabaseError.h"
+#include "platform/InstalledSettings.h"
 #include "platform/Paths.h"
+#include "platform/SpecialFolders.h"
 #include "sample/SampleError.h"
 #include "sample/SampleInstallation.h"
 #include "sample/ToolFirebirdEnvironment.h"
@@ -53,6 +58,11 @@ constexpr const char* kHelp = R"HELP(使い方: rendo-sample <コマンド> [オ
                     2 つの導入先で 1 つの共有フォルダを順に使うときに
                     別々の名前を指定します。
       --force       DIR にある以前の見本を置き換えます。
+  setup [DIR] [create のオプション]
+      DIR (既定: ~/.local/share/rendo/office) に見本の導入先を作成し (既に
+      あればそのまま使い)、導入したプログラムがその導入先を使うように
+      ユーザーの設定ファイル ~/.config/rendo/rendo.conf を書きます。
+      メニューの「連動ﾃﾞｰﾀの作成」と rendo-export が環境変数なしで使います。
   env DIR
       DIR の見本を使うための環境変数を export 文で出力します。
       例: eval "$(rendo-sample env DIR)"
@@ -98,6 +108,12 @@ Usage: rendo-sample <command> [options]
                     (RENDO_COMPUTER_NAME): give two installations that take
                     turns on one shared folder different names.
       --force       replace an earlier sample installation in DIR.
+  setup [DIR] [create's options]
+      Creates a sample installation in DIR (default
+      ~/.local/share/rendo/office; an existing one is kept) and writes the
+      user's settings file ~/.config/rendo/rendo.conf, so that the installed
+      programs (the menu's wizard and rendo-export) use it without any
+      environment variable.
   env DIR
       Prints export lines of the environment that makes the programs use
       the installation in DIR, e.g. eval "$(rendo-sample env DIR)".
@@ -165,6 +181,35 @@ std::string serverHost(const std::string& text)
     return text;
 }
 
+std::string defaultSetupFolder()
+{
+    return platform::joinPath(platform::joinPath(platform::GetAppDataFolder(false), "rendo"),
+                              "office");
+}
+
+// The installed programs' settings that make them use the installation: its
+// locations without the documents folder (the user's own stays the output's
+// place) and without the Firebird root, which the programs find themselves.
+void writeUserSettings(const SampleLayout& layout, std::ostream& out)
+{
+    std::string text =
+        "# Written by rendo-sample setup: the installation the installed programs use.\n"
+        "# A variable set in the environment wins over its line here.\n";
+    for (const auto& [name, value] : sampleEnvironment(layout)) {
+        if (name != "RENDO_DOCUMENTS_DIR" && name != "FIREBIRD" && name != "FIREBIRD_LOCK") {
+            text += name + "=" + value + "\n";
+        }
+    }
+    const std::string file = platform::userSettingsFile();
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path(), error);
+    if (error || writeFileAtomically(file, text) != 0) {
+        throw SampleError("設定ファイルを書けませんでした: " + file,
+                          error ? error.message() : std::string());
+    }
+    out << "設定ファイルを書きました: " << file << "\n";
+}
+
 struct Arguments {
     std::string command;
     std::string path;
@@ -178,7 +223,8 @@ Arguments parse(const std::vector<std::string>& arguments)
         throw UsageError("コマンドが指定されていません。");
     }
     parsed.command = arguments[0];
-    if (parsed.command != "create" && parsed.command != "env" && parsed.command != "company-db") {
+    if (parsed.command != "create" && parsed.command != "setup" && parsed.command != "env" &&
+        parsed.command != "company-db") {
         throw UsageError("不明なコマンドです: " + parsed.command);
     }
     for (std::size_t i = 1; i < arguments.size(); ++i) {
@@ -193,7 +239,8 @@ Arguments parse(const std::vector<std::string>& arguments)
         const bool valued = argument == "--datasets" || argument == "--assets" ||
                             argument == "--seed" || argument == "--server" ||
                             argument == "--shared" || argument == "--computer";
-        if (parsed.command == "create" && valued) {
+        const bool creates = parsed.command == "create" || parsed.command == "setup";
+        if (creates && valued) {
             if (!hasValue) {
                 if (i + 1 >= arguments.size()) {
                     throw UsageError(argument + " の値が指定されていません。");
@@ -219,9 +266,9 @@ Arguments parse(const std::vector<std::string>& arguments)
                 parsed.options.seed =
                     static_cast<std::uint32_t>(number(argument, value, 0, 0xFFFFFFFFu));
             }
-        } else if (parsed.command == "create" && argument == "--force" && !hasValue) {
+        } else if (creates && argument == "--force" && !hasValue) {
             parsed.options.force = true;
-        } else if (parsed.command == "create" && argument == "--consolidated" && !hasValue) {
+        } else if (creates && argument == "--consolidated" && !hasValue) {
             parsed.options.consolidated = true;
         } else if (argument.rfind("-", 0) == 0 && argument.size() > 1) {
             throw UsageError("不明なオプションです: " + arguments[i]);
@@ -230,6 +277,9 @@ Arguments parse(const std::vector<std::string>& arguments)
         } else {
             throw UsageError("余分な引数があります: " + argument);
         }
+    }
+    if (parsed.command == "setup" && parsed.path.empty()) {
+        parsed.path = defaultSetupFolder();
     }
     if (TrimAll(parsed.path).empty()) {
         throw UsageError(parsed.command == "company-db" ? "ファイル名が指定されていません。"
@@ -292,7 +342,16 @@ int run(const Arguments& arguments, std::ostream& out, const SampleCommandSetup&
     SampleOptions options = arguments.options;
     options.profile = setup.profile;
     options.resources = setup.resources;
-    printCreated(createSampleInstallation(arguments.path, options), out);
+    const std::string folder = platform::absolutePath(arguments.path);
+    if (arguments.command == "setup" && !options.force &&
+        isSampleInstallation(folder, setup.profile)) {
+        out << "既存の見本の導入先を使います: " << folder << "\n";
+    } else {
+        printCreated(createSampleInstallation(folder, options), out);
+    }
+    if (arguments.command == "setup") {
+        writeUserSettings(sampleLayout(folder, setup.profile), out);
+    }
     return 0;
 }
 

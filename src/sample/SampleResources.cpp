@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/InstallLayout.h"
 #include "platform/Paths.h"
 #include "sample/SampleError.h"
 
@@ -42,7 +43,9 @@ SampleResources locateSampleResources()
     }
     SampleResources resources;
     resources.scriptFolder = firstHolding({besideScripts, RENDO_SAMPLE_SCRIPT_DIR}, "system.sql");
-    resources.udrFolder = firstHolding({besideUdr, RENDO_SAMPLE_UDR_DIR}, kResourcePluginFile);
+    // Installed, the plugin lives where the Firebird server loads it.
+    resources.udrFolder = firstHolding({besideUdr, installLayout().udrFolder, RENDO_SAMPLE_UDR_DIR},
+                                       kResourcePluginFile);
     return resources;
 }
 

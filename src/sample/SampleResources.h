@@ -14,8 +14,10 @@ struct SampleResources {
 };
 
 // Looked up next to the executable first (<bin>/../share/rendo/db and
-// <bin>/../udr, as the build lays them out), then in the build tree the tool
-// was compiled in. Folders that hold neither stay empty.
+// <bin>/../udr, as the build lays them out; installed, the scripts are in
+// /usr/share/rendo/db), then the plugin in the Firebird server's UDR folder
+// of the installation, then both in the build tree the tool was compiled in. Folders that hold
+// neither stay empty.
 SampleResources locateSampleResources();
 
 // Throws SampleError naming what is missing.

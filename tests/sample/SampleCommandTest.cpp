@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "support/DatabaseTestSupport.h"
 #include "support/ParamName.h"
 #include "support/SampleTestSupport.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TemporaryFolder.h"
 
 namespace rendo::sample {
 namespace {
@@ -91,6 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{
             "ServerPortTooLarge", {"create", "x", "--server", "h/65536"}, "--server には HOST"},
         UsageCase{"ServerWithoutHost", {"create", "x", "--server", "/3050"}, "--server には HOST"},
+        UsageCase{"SetupTakesOneFolder", {"setup", "x", "y"}, "余分な引数があります: y"},
         UsageCase{"ConsolidatedIsForCreate",
                   {"env", "x", "--consolidated"},
                   "不明なオプションです: --consolidated"}),
@@ -178,6 +182,54 @@ TEST(SampleCommandTest, CreateReportsTheConsolidatedFamilyAndTheFreeAreas)
     }
     EXPECT_NE(created.out.find(" [合算] ("), std::string::npos) << created.out;
     EXPECT_NE(created.out.find(" [分散] ("), std::string::npos) << created.out;
+}
+
+std::string fileText(const fs::path& path)
+{
+    std::ifstream file(path);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// "setup" is the one command after installing the package: the sample in the
+// user's data folder, and the user's settings file naming its locations (not
+// its documents folder: the user's own stays the output's place). Run again,
+// it keeps the sample and writes the settings again.
+TEST(SampleCommandTest, SetupCreatesTheSampleOnceAndWritesTheUserSettings)
+{
+    rendo::test::TemporaryFolder home;
+    rendo::test::ScopedEnvironment env;
+    env.unset("RENDO_USER_APPDATA");
+    env.set("XDG_DATA_HOME", (home.path() / "xdg-data").string());
+    env.set("XDG_CONFIG_HOME", (home.path() / "config").string());
+    const std::string target = (home.path() / "xdg-data/rendo/office").string();
+    const fs::path settings = home.path() / "config/rendo/rendo.conf";
+
+    const CommandResult created = run({"setup", "--datasets=1", "--assets", "1"});
+    ASSERT_EQ(created.status, 0) << created.err;
+    EXPECT_NE(created.out.find("見本の導入先を作成しました: " + target), std::string::npos)
+        << created.out;
+    const SampleLayout layout = sampleLayout(target, SampleOptions().profile);
+    const std::string expected = "RENDO_REGISTRY_FILE=" + layout.registryFile +
+                                 "\nRENDO_COMMON_APPDATA=" + layout.commonAppData +
+                                 "\nTEMP=" + layout.workDir + "\n";
+    const std::string written = fileText(settings);
+    EXPECT_NE(written.find(expected), std::string::npos) << written;
+    EXPECT_EQ(written.find("DOCUMENTS"), std::string::npos) << written;
+    EXPECT_EQ(written.find("FIREBIRD"), std::string::npos) << written;
+
+    fs::remove(settings);
+    const CommandResult again = run({"setup"});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.out.find("既存の見本の導入先を使います: " + target), std::string::npos)
+        << again.out;
+    EXPECT_EQ(fileText(settings), written);
+
+    rendo::test::TemporaryFolder other;
+    const CommandResult elsewhere = run({"setup", (other.path() / "o").string(), "--assets=0"});
+    ASSERT_EQ(elsewhere.status, 0) << elsewhere.err;
+    EXPECT_NE(
+        fileText(settings).find("RENDO_COMMON_APPDATA=" + (other.path() / "o/appdata").string()),
+        std::string::npos);
 }
 
 TEST(SampleCommandTest, CompanyDbRefusesAnExistingFile)
