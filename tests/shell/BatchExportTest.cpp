@@ -120,8 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(BatchWireTest, AnyTextStaysOneField)
 {
-    for (const std::string text : {std::string(""), std::string("admin"),
-                                   std::string("a\tb\r\nc%41%"), std::string("\x82\xa0%0A\n")}) {
+    for (const std::string& text : {std::string(""), std::string("admin"),
+                                    std::string("a\tb\r\nc%41%"), std::string("\x82\xa0%0A\n")}) {
         const std::string encoded = encodeWireField(text);
         EXPECT_EQ(encoded.find_first_of("\t\r\n"), std::string::npos) << encoded;
         EXPECT_EQ(decodeWireField(encoded), text);
@@ -326,8 +326,12 @@ TEST_P(BatchJobsTest, EachDataSetEndsItsOwnWayUnderOneLogon)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Jobs, BatchJobsTest, ::testing::Values(1, 2),
-                         [](const auto& info) { return "Jobs" + std::to_string(info.param); });
+std::string jobsName(const ::testing::TestParamInfo<int>& jobs)
+{
+    return "Jobs" + std::to_string(jobs.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, BatchJobsTest, ::testing::Values(1, 2), jobsName);
 
 // With every data set free the files sort by client code, one per data set,
 // and the data set without assets makes the status 1.
@@ -365,7 +369,7 @@ protected:
     static void SetUpTestSuite()
     {
         s_folder = std::make_unique<test::TemporaryFolder>();
-        s_site = std::make_unique<test::SampleSite>(s_folder->path() / "site", 3, 3000);
+        s_site = std::make_unique<test::SampleSite>(s_folder->path() / "site", 3, 1000);
         test::writeFile(s_folder->path() / "admin.pw", "admin\n");
     }
     static void TearDownTestSuite()
@@ -381,53 +385,41 @@ protected:
 std::unique_ptr<test::TemporaryFolder> BatchStopTest::s_folder;
 std::unique_ptr<test::SampleSite> BatchStopTest::s_site;
 
-// Stopped once the first file is there: the finished files stay whole, the
-// unfinished leave nothing, every data set and the logon are released, and
-// the next batch writes them all.
+// Stopped while the second data set is being written (its use recorded, the
+// first file there): the finished file stays whole, the unfinished one
+// leaves nothing, the third is not begun, every data set and the logon are
+// released, and the next batch writes them all.
 TEST_F(BatchStopTest, EndsEveryJobCleanlyAndTheNextRunWorks)
 {
     const fs::path work = s_folder->path() / "work";
     const fs::path out = work / "out";
     fs::create_directories(out);
+    const auto& layout = s_site->layout();
     const std::vector<std::string> arguments{
         "--operator", "10",  "--password-file", (s_folder->path() / "admin.pw").string(),
         "--all",      "out", "--jobs",          "1"};
-    const auto hasFile = [&out] {
-        for (const auto& entry : fs::directory_iterator(out)) {
-            if (entry.path().extension() == ".xml") {
-                return true;
-            }
-        }
-        return false;
+    const auto useMark = [&layout](int dataSet) {
+        return IniFile(layout.dataInfoFile(dataSet)).readInteger("DATASTS", "STATUS", 0);
     };
     const test::ProgramRun stopped = test::runExportProgramAndSignalWhen(
-        work, s_site->environment(), arguments, hasFile, SIGTERM);
+        work, s_site->environment(), arguments, [&] { return useMark(2) == 2; }, SIGTERM);
 
     EXPECT_EQ(stopped.status, 143) << stopped.err;
     EXPECT_TRUE(contains(stopped.err, "処理を中断しました。")) << stopped.err;
     const Table table = tableOf(stopped.out);
     ASSERT_EQ(table.size(), 4u) << stopped.out;
-    std::vector<std::string> written;
-    for (auto row = table.begin() + 1; row != table.end(); ++row) {
-        ASSERT_EQ(row->size(), 8u);
-        EXPECT_NE((*row)[Outcome], "失敗") << (*row)[Message];
-        if ((*row)[Outcome] == "書込み済") {
-            written.push_back(fs::path((*row)[File]).filename().string());
-            EXPECT_EQ(test::readFile((*row)[File]).rfind(kDeclaration, 0), 0u);
-        }
-    }
-    EXPECT_FALSE(written.empty());
-    EXPECT_LT(written.size(), 3u) << "the stop came after the last data set";
-    std::sort(written.begin(), written.end());
-    EXPECT_EQ(filesIn(out), written);
+    const char* outcomes[] = {"書込み済", "中断", "未処理"};
     for (int dataSet = 1; dataSet <= 3; ++dataSet) {
-        EXPECT_EQ(
-            IniFile(s_site->layout().dataInfoFile(dataSet)).readInteger("DATASTS", "STATUS", 0), 1)
-            << dataSet;
+        const auto& row = table[static_cast<std::size_t>(dataSet)];
+        ASSERT_EQ(row.size(), 8u);
+        EXPECT_EQ(row[Folder], layout.dataFolder(dataSet));
+        EXPECT_EQ(row[Outcome], outcomes[dataSet - 1]) << row[Message];
+        EXPECT_EQ(useMark(dataSet), 1) << dataSet;
     }
-    EXPECT_EQ(
-        test::queryNumber(s_site->layout().systemDatabase, "SELECT COUNT(*) FROM LOGONUSERLIST"),
-        0);
+    const auto first = sample::makeSampleCompany(1, sample::kDefaultSeed);
+    EXPECT_EQ(filesIn(out), std::vector<std::string>{expectedName(first, 1)});
+    EXPECT_EQ(test::readFile(out / expectedName(first, 1)).rfind(kDeclaration, 0), 0u);
+    EXPECT_EQ(test::queryNumber(layout.systemDatabase, "SELECT COUNT(*) FROM LOGONUSERLIST"), 0);
 
     std::vector<std::string> again = arguments;
     again.back() = "2";

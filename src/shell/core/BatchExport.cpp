@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <initializer_list>
 #include <istream>
 #include <optional>
 #include <ostream>
@@ -293,7 +294,7 @@ std::optional<Worker> startWorker(const std::string& executable, const std::stri
     posix_spawn_file_actions_adddup2(&actions, outputWrite.get(), STDOUT_FILENO);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setflags(&attributes, static_cast<short>(POSIX_SPAWN_SETPGROUP));
     posix_spawnattr_setpgroup(&attributes, 0);
     std::string program = executable;
     std::string option(kBatchWorkerOption);
@@ -425,7 +426,7 @@ private:
             polled.push_back({worker.fromWorker.get(), POLLIN, 0});
         }
         // Wakes now and then to see a stop signal.
-        const int count = ::poll(polled.data(), polled.size(), 200);
+        const int count = ::poll(polled.data(), polled.size(), 50);
         if (count <= 0) {
             return;
         }
@@ -435,16 +436,16 @@ private:
                 continue;
             }
             char buffer[4096];
-            const ssize_t read = ::read(polled[i].fd, buffer, sizeof buffer);
-            if (read < 0 && errno == EINTR) {
+            const ssize_t got = ::read(polled[i].fd, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) {
                 continue;
             }
-            if (read <= 0) {
+            if (got <= 0) {
                 ended.push_back(i);
                 continue;
             }
             Worker& worker = m_workers[i];
-            worker.received.append(buffer, static_cast<std::size_t>(read));
+            worker.received.append(buffer, static_cast<std::size_t>(got));
             for (std::size_t end = worker.received.find('\n'); end != std::string::npos;
                  end = worker.received.find('\n')) {
                 const std::string line = worker.received.substr(0, end);
