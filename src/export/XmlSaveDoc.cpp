@@ -1,7 +1,5 @@
 #include "export/XmlSaveDoc.h"
 
-#include <libxml/tree.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +12,8 @@
 
 #include "common/AtomicFile.h"
 #include "common/Cp932.h"
+#include "export/XmlFragment.h"
+#include "export/XmlText.h"
 
 // The document is kept as compact records rather than as a general XML tree:
 // a large register makes millions of elements, almost all of them leaves with
@@ -47,138 +47,16 @@
 namespace rendo {
 namespace {
 
+using namespace xmltext;
+
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
-// A child link with this bit refers to a run of leaves, without it to an
-// element.
+// A child link with this bit refers to a run of leaves, with the next one to
+// a fragment, with neither to an element.
 constexpr std::uint32_t kRunBit = std::uint32_t{1} << 31;
-constexpr std::uint32_t kMaxIndex = kRunBit - 2;
+constexpr std::uint32_t kFragmentBit = std::uint32_t{1} << 30;
+constexpr std::uint32_t kKindBits = kRunBit | kFragmentBit;
+constexpr std::uint32_t kMaxIndex = kFragmentBit - 2;
 constexpr std::size_t kArenaBlock = std::size_t{1} << 20;
-
-enum class ValueKind { Text, Attribute, Namespace };
-
-// What a character turns into after both escapings, or null when it stays.
-const char* finalEscape(char c, ValueKind kind)
-{
-    switch (c) {
-        case '&':
-            return "&amp;amp;";
-        case '<':
-            return "&amp;lt;";
-        case '>':
-            return "&amp;gt;";
-        case '"':
-            return "&amp;quot;";
-        case '\'':
-            return "&amp;apos;";
-        case '\r':
-            return kind == ValueKind::Namespace ? nullptr : "&#13;";
-        case '\n':
-            return kind == ValueKind::Attribute ? "&#10;" : nullptr;
-        case '\t':
-            return kind == ValueKind::Attribute ? "&#9;" : nullptr;
-        default:
-            return nullptr;
-    }
-}
-
-std::size_t escapedSize(std::string_view bytes, ValueKind kind)
-{
-    std::size_t size = 0;
-    for (char c : bytes) {
-        const char* replacement = finalEscape(c, kind);
-        size += replacement == nullptr ? 1 : std::strlen(replacement);
-    }
-    return size;
-}
-
-char* writeEscaped(char* out, std::string_view bytes, ValueKind kind)
-{
-    for (char c : bytes) {
-        if (const char* replacement = finalEscape(c, kind)) {
-            const std::size_t length = std::strlen(replacement);
-            std::memcpy(out, replacement, length);
-            out += length;
-        } else {
-            *out++ = c;
-        }
-    }
-    return out;
-}
-
-std::string escapedString(std::string_view bytes, ValueKind kind)
-{
-    std::string result(escapedSize(bytes, kind), '\0');
-    writeEscaped(result.data(), bytes, kind);
-    return result;
-}
-
-std::string quoted(std::string_view name)
-{
-    return "「" + std::string(name) + "」";
-}
-
-// A character below U+0020 that XML cannot carry: all but TAB, LF and CR.
-constexpr bool isForbiddenControl(char c)
-{
-    return static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r';
-}
-
-// A name for a message, its control characters shown as "\x01".
-std::string shownName(std::string_view name)
-{
-    std::string shown;
-    for (char c : name) {
-        if (isForbiddenControl(c)) {
-            char code[8];
-            std::snprintf(code, sizeof code, "\\x%02X", static_cast<unsigned char>(c));
-            shown += code;
-        } else {
-            shown += c;
-        }
-    }
-    return shown;
-}
-
-std::string controlCharacterMessage(const std::string& where)
-{
-    return where + "に使用できない制御文字が含まれています。";
-}
-
-// A value as the file holds it before the second escaping: CP932. A value
-// the file cannot carry is refused; the message names where it was to go.
-class Cp932Value {
-public:
-    template <typename What>
-    Cp932Value(std::string_view utf8, What what)
-    {
-        // One pass over the bytes: the writer sees every value of the file.
-        bool ascii = true;
-        for (const char c : utf8) {
-            if (static_cast<unsigned char>(c) >= 0x80) {
-                ascii = false;
-            } else if (isForbiddenControl(c)) {
-                throw XmlSaveError(controlCharacterMessage(what()));
-            }
-        }
-        if (ascii) {
-            m_bytes = utf8;
-            return;
-        }
-        try {
-            m_converted = cp932::fromUtf8(utf8);
-        } catch (const Cp932Error&) {
-            throw XmlSaveError(what() + "にShift_JISで表せない文字があります。");
-        }
-        m_bytes = m_converted;
-    }
-    Cp932Value(const Cp932Value&) = delete;
-    Cp932Value& operator=(const Cp932Value&) = delete;
-    std::string_view bytes() const { return m_bytes; }
-
-private:
-    std::string m_converted;
-    std::string_view m_bytes;
-};
 
 // Appends to a string, for SaveToBytes; FileSink is the other output.
 class StringOut {
@@ -244,9 +122,11 @@ struct TXmlSaveDoc::Document {
         std::uint32_t block;
         std::uint32_t offset;
     };
-    struct Name {
-        std::string cp932;  // as written
-        std::string utf8;   // for messages
+    using Name = CheckedName;
+    // Elements written out already, with the link to the next child.
+    struct Fragment {
+        std::unique_ptr<XmlFragment> content;
+        std::uint32_t next;
     };
     struct Block {
         std::unique_ptr<char[]> data;
@@ -263,6 +143,7 @@ struct TXmlSaveDoc::Document {
     std::deque<Element> elements;
     std::deque<Leaf> leaves;
     std::deque<Run> runs;
+    std::deque<Fragment> fragments;
     std::vector<Block> blocks;
     std::uint32_t root = kNone;
     std::optional<std::string> rootNamespace;
@@ -277,33 +158,25 @@ struct TXmlSaveDoc::Document {
         if (auto found = nameIds.find(raw); found != nameIds.end()) {
             return found->second;
         }
-        const std::string escaped = EscapeXmlText(raw);
-        if (hasForbiddenControlCharacter(escaped)) {
-            throw XmlSaveError(controlCharacterMessage(what(shownName(escaped))));
-        }
-        if (xmlValidateName(reinterpret_cast<const xmlChar*>(escaped.c_str()), 0) != 0) {
-            throw XmlSaveError(what(escaped) + "はXMLの名前に使えません。");
-        }
-        Cp932Value encoded(escaped, [&] { return what(escaped); });
+        CheckedName checked = checkedName(raw, what);
         if (names.size() >= kMaxIndex) {
             throw XmlSaveError("要素を追加できませんでした。");
         }
         const auto id = static_cast<std::uint32_t>(names.size());
-        names.push_back(Name{std::string(encoded.bytes()), escaped});
+        names.push_back(std::move(checked));
         nameIds.emplace(std::string(raw), id);
         return id;
     }
 
     std::uint32_t elementName(std::string_view raw)
     {
-        return internName(raw,
-                          [](const std::string& escaped) { return "要素名" + quoted(escaped); });
+        return internName(raw, elementNameText);
     }
 
     std::uint32_t attributeName(std::uint32_t element, std::string_view raw)
     {
         return internName(raw, [&](const std::string& escaped) {
-            return "要素" + quoted(names[element].utf8) + "の属性" + quoted(escaped) + "の名前";
+            return attributeNameText(names[element].utf8, escaped);
         });
     }
 
@@ -329,7 +202,9 @@ struct TXmlSaveDoc::Document {
         if (parent.lastChild == kNone) {
             parent.firstChild = child;
         } else if ((parent.lastChild & kRunBit) != 0) {
-            runs[parent.lastChild & ~kRunBit].next = child;
+            runs[parent.lastChild & ~kKindBits].next = child;
+        } else if ((parent.lastChild & kFragmentBit) != 0) {
+            fragments[parent.lastChild & ~kKindBits].next = child;
         } else {
             elements[parent.lastChild].next = child;
         }
@@ -493,9 +368,15 @@ struct TXmlSaveDoc::Document {
                 continue;
             }
             if ((child & kRunBit) != 0) {
-                const Run& run = runs[child & ~kRunBit];
+                const Run& run = runs[child & ~kKindBits];
                 child = run.next;
                 writeRun(out, run);
+                continue;
+            }
+            if ((child & kFragmentBit) != 0) {
+                const Fragment& fragment = fragments[child & ~kKindBits];
+                child = fragment.next;
+                fragment.content->copyTo([&](std::string_view bytes) { out.append(bytes); });
                 continue;
             }
             const Element& element = elements[child];
@@ -581,6 +462,34 @@ void TXmlSaveDoc::AddTextNode(XmlNode parent, std::string_view name, std::string
     }
     doc.addLeaf(parentElement, leaf, attribute ? attribute->bytes() : std::string_view(),
                 textValue.bytes(), doc.names[id].utf8);
+}
+
+void TXmlSaveDoc::AddFragment(XmlNode parent, std::unique_ptr<XmlFragment> fragment)
+{
+    Document& doc = *m_document;
+    Document::Element& parentElement = doc.parentOf(parent, "");
+    if (!fragment || !fragment->complete()) {
+        throw XmlSaveError("終了していない要素があります。");
+    }
+    if (fragment->empty()) {
+        return;
+    }
+    if (doc.fragments.size() >= kMaxIndex) {
+        throw XmlSaveError("要素を追加できませんでした。");
+    }
+    const auto index = static_cast<std::uint32_t>(doc.fragments.size());
+    doc.fragments.push_back(Document::Fragment{std::move(fragment), kNone});
+    doc.link(parentElement, index | kFragmentBit);
+}
+
+std::unique_ptr<XmlFragment> TXmlSaveDoc::NewFragment() const
+{
+    return std::make_unique<XmlFragment>(m_spoolFolder);
+}
+
+void TXmlSaveDoc::SetSpoolFolder(const std::string& folder)
+{
+    m_spoolFolder = folder;
 }
 
 std::string TXmlSaveDoc::EscapeXmlText(std::string_view text)

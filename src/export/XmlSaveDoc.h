@@ -7,6 +7,8 @@
 
 namespace rendo {
 
+class XmlFragment;
+
 // An element of a TXmlSaveDoc's document; valid while the writer lives. A
 // default-constructed node is "no parent".
 class XmlNode {
@@ -57,6 +59,16 @@ public:
     void AddTextNode(XmlNode parent, std::string_view name, std::string_view text,
                      std::string_view attributeName, std::string_view attributeValue);
 
+    // Elements made apart (in any order of making) that the file holds at
+    // this place, after the children added so far. An empty fragment adds
+    // nothing; one with an element still open is refused.
+    void AddFragment(XmlNode parent, std::unique_ptr<XmlFragment> fragment);
+    // A fragment whose temporary file lies in the spool folder: best on the
+    // file system of the file to be saved, which must have room for it
+    // anyway. The system's temporary folder until one is set.
+    std::unique_ptr<XmlFragment> NewFragment() const;
+    void SetSpoolFolder(const std::string& folder);
+
     static std::string EscapeXmlText(std::string_view text);
 
     // The whole file as it would be saved: declaration and document, CP932.
@@ -68,6 +80,7 @@ public:
 private:
     struct Document;
     std::unique_ptr<Document> m_document;
+    std::string m_spoolFolder;
 };
 
 }  // namespace rendo

@@ -115,6 +115,27 @@ std::string AssetRegisterReader::queryText(std::int32_t method)
     return sql;
 }
 
+std::string AssetRegisterReader::countQueryText()
+{
+    return "SELECT COUNT(*) FROM KS_SISAN KS\n"
+           "INNER JOIN KAMOKUMST K ON (KS.KCODE=K.KCODE)\n"
+           "WHERE KS.GSHOUHOU IN (1,2,3,4,6)\n"
+           "OR (KS.GSHOUHOU=5 AND KS.SYUTODATE>=:KIKAN1 AND KS.SYUTODATE<=:KIKAN2)";
+}
+
+std::uint64_t AssetRegisterReader::count(Date fiscalStart, Date fiscalEnd)
+{
+    fb::Statement& statement = m_query.prepare(countQueryText());
+    statement.setDate("KIKAN1", fiscalStart);
+    statement.setDate("KIKAN2", fiscalEnd);
+    fb::Cursor cursor = statement.openCursor();
+    if (!cursor.fetch()) {
+        return 0;
+    }
+    const auto counted = cursor.getInt64(0);
+    return counted && *counted > 0 ? static_cast<std::uint64_t>(*counted) : 0;
+}
+
 void AssetRegisterReader::read(std::int32_t method, Date fiscalStart, Date fiscalEnd,
                                const Visitor& visit)
 {

@@ -23,6 +23,12 @@ public:
     // The SQL text of one method. Method 5 keeps to the assets acquired
     // between :KIKAN1 and :KIKAN2.
     static std::string queryText(std::int32_t method);
+    // The SQL text counting the assets of all six methods' queries together.
+    static std::string countQueryText();
+
+    // How many assets the six methods' queries give together, for a
+    // progress display; database failures throw fb::DatabaseError.
+    std::uint64_t count(Date fiscalStart, Date fiscalEnd);
 
     // Prepares and runs the method's query and hands every asset to visit,
     // in the order the query gives (KANRI, REC). fiscalStart and fiscalEnd

@@ -1,13 +1,16 @@
 #include "extraction/THojinZeiGenka19DataMake.h"
 
+#include <algorithm>
 #include <exception>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 #include "common/UserMessages.h"
 #include "database/AccQuery.h"
 #include "database/ConnectedDataInfo.h"
 #include "database/TDM.h"
+#include "export/XmlFragment.h"
 #include "export/XmlSaveDoc.h"
 #include "extraction/AssetRegisterReader.h"
 #include "firebird/DatabaseError.h"
@@ -45,45 +48,9 @@ ScheduleContext scheduleContextOf(const ConnectedDataInfoRec& info)
     return context;
 }
 
-void THojinZeiGenka19DataMake::SectionRows::reset(std::size_t elementCount)
-{
-    release();
-    m_elementCount = elementCount;
-}
-
-void THojinZeiGenka19DataMake::SectionRows::append(const ScheduleRow& row)
-{
-    if (row.size() != m_elementCount) {
-        throw std::logic_error("schedule row of " + std::to_string(row.size()) + " texts for " +
-                               std::to_string(m_elementCount) + " elements");
-    }
-    for (const std::string& text : row) {
-        if (text.size() > std::numeric_limits<std::uint32_t>::max() - m_texts.size()) {
-            throw std::length_error("減価償却資産のデータが大きすぎます。");
-        }
-        m_texts += text;
-        m_ends.push_back(static_cast<std::uint32_t>(m_texts.size()));
-    }
-    ++m_rowCount;
-}
-
-std::string_view THojinZeiGenka19DataMake::SectionRows::text(std::size_t row,
-                                                             std::size_t element) const
-{
-    const std::size_t index = row * m_elementCount + element;
-    const std::size_t begin = index == 0 ? 0 : m_ends[index - 1];
-    return std::string_view(m_texts).substr(begin, m_ends[index] - begin);
-}
-
-void THojinZeiGenka19DataMake::SectionRows::release()
-{
-    m_rowCount = 0;
-    std::string().swap(m_texts);
-    std::vector<std::uint32_t>().swap(m_ends);
-}
-
-THojinZeiGenka19DataMake::THojinZeiGenka19DataMake(const ScheduleContext& context)
-    : m_context(context)
+THojinZeiGenka19DataMake::THojinZeiGenka19DataMake(const ScheduleContext& context,
+                                                   ReadProgressSink progress)
+    : m_context(context), m_progress(std::move(progress))
 {
 }
 
@@ -150,11 +117,22 @@ DataLoadResult THojinZeiGenka19DataMake::BuildData(TXmlSaveDoc& writer)
                                    fb::TransactionScope::OnFailure::Commit);
         auto query = module.CreateAccQuery("ACCDAT", false);
         AssetRegisterReader reader(*query);
+        m_read = ReadProgress{};
+        if (m_progress) {
+            m_read.total = reader.count(m_context.fiscalStart, m_context.fiscalEnd);
+            m_progress(m_read);
+        }
         for (const int section : kReadingOrder) {
-            readSection(section, reader, m_context);
+            readSection(section, reader, writer);
+        }
+        if (m_progress) {
+            m_progress(m_read);
         }
         query.reset();
         scope.commit();
+    } catch (const XmlSaveError&) {
+        discardRows();
+        throw;
     } catch (const fb::DatabaseError& error) {
         discardRows();
         ResultCode = DataLoadResult::Failed;
@@ -171,69 +149,74 @@ DataLoadResult THojinZeiGenka19DataMake::BuildData(TXmlSaveDoc& writer)
 }
 
 void THojinZeiGenka19DataMake::readSection(int section, AssetRegisterReader& reader,
-                                           const ScheduleContext& context)
+                                           TXmlSaveDoc& writer)
 {
-    SectionRows& rows = m_rows[static_cast<std::size_t>(section - 1)];
-    rows.reset(scheduleElementNames(section).size());
+    auto schedule = writer.NewFragment();
+    schedule->StartElement(FormCode(section), "", "");
+    const auto names = scheduleElementNames(section);
+    const std::string rowElement = RowElementName(section, 0);
+    std::size_t rowCount = 0;
     Amount kisokinSum;
-    reader.read(methodOfSection(section), context.fiscalStart, context.fiscalEnd,
+    reader.read(methodOfSection(section), m_context.fiscalStart, m_context.fiscalEnd,
                 [&](const AssetRecord& asset) {
-                    rows.append(buildScheduleRow(section, asset, context));
+                    const ScheduleRow row = buildScheduleRow(section, asset, m_context);
+                    schedule->StartElement(rowElement, "line", std::to_string(++rowCount));
+                    for (std::size_t element = 0; element < names.size(); ++element) {
+                        schedule->AddTextNode(names[element], row[element], "", "");
+                    }
+                    schedule->EndElement();
                     if (section == kLumpSumSection) {
                         kisokinSum = addToLumpSumTotal(kisokinSum, asset);
                     }
+                    assetRead();
                 });
-    if (rows.rowCount() == 0) {
+    if (rowCount == 0) {
         return;
     }
     ResultCode = DataLoadResult::Written;
-    if (section == kLumpSumSection) {
-        m_ikkatuToukiTexts = ikkatuToukiTexts(kisokinSum, context.lumpSumRounding);
+    if (section == kLeaseSection) {
+        schedule->StartElement(RowElementName(section, 1), "", "");
+        schedule->AddTextNode("LEASE_BIKOU_UP", "", "", "");
+        schedule->AddTextNode("LEASE_BIKOU_DW", "", "", "");
+        schedule->EndElement();
+    } else if (section == kLumpSumSection) {
+        const auto totals = ikkatuToukiTexts(kisokinSum, m_context.lumpSumRounding);
+        schedule->StartElement(RowElementName(section, 1), "", "");
+        const auto totalNames = ikkatuToukiElementNames();
+        for (std::size_t i = 0; i < totalNames.size(); ++i) {
+            schedule->AddTextNode(totalNames[i], i < totals.size() ? totals[i] : "", "", "");
+        }
+        schedule->EndElement();
     }
+    schedule->EndElement();
+    m_schedules[static_cast<std::size_t>(section - 1)] = std::move(schedule);
 }
 
 void THojinZeiGenka19DataMake::writeData(TXmlSaveDoc& writer)
 {
     const XmlNode data = writer.AddNode(XmlNode(), "DATA", "", "");
-    for (int section = 1; section <= kScheduleSections; ++section) {
-        SectionRows& rows = m_rows[static_cast<std::size_t>(section - 1)];
-        if (rows.rowCount() == 0) {
-            continue;
+    for (auto& schedule : m_schedules) {
+        if (schedule) {
+            writer.AddFragment(data, std::move(schedule));
         }
-        const auto names = scheduleElementNames(section);
-        const XmlNode schedule = writer.AddNode(data, FormCode(section), "", "");
-        const std::string rowElement = RowElementName(section, 0);
-        for (std::size_t row = 0; row < rows.rowCount(); ++row) {
-            const XmlNode rowNode =
-                writer.AddNode(schedule, rowElement, "line", std::to_string(row + 1));
-            for (std::size_t element = 0; element < names.size(); ++element) {
-                writer.AddTextNode(rowNode, names[element], rows.text(row, element), "", "");
-            }
-        }
-        // The document holds the texts from here on.
-        rows.release();
-        if (section == kLeaseSection) {
-            const XmlNode other = writer.AddNode(schedule, RowElementName(section, 1), "", "");
-            writer.AddTextNode(other, "LEASE_BIKOU_UP", "", "", "");
-            writer.AddTextNode(other, "LEASE_BIKOU_DW", "", "", "");
-        } else if (section == kLumpSumSection) {
-            const XmlNode totals = writer.AddNode(schedule, RowElementName(section, 1), "", "");
-            const auto totalNames = ikkatuToukiElementNames();
-            for (std::size_t i = 0; i < totalNames.size(); ++i) {
-                writer.AddTextNode(totals, totalNames[i],
-                                   i < m_ikkatuToukiTexts.size() ? m_ikkatuToukiTexts[i] : "", "",
-                                   "");
-            }
-        }
+    }
+}
+
+void THojinZeiGenka19DataMake::assetRead()
+{
+    ++m_read.read;
+    // The register may have changed since it was counted.
+    m_read.total = std::max(m_read.total, m_read.read);
+    if (m_progress && m_read.read % 512 == 0) {
+        m_progress(m_read);
     }
 }
 
 void THojinZeiGenka19DataMake::discardRows()
 {
-    for (SectionRows& rows : m_rows) {
-        rows.release();
+    for (auto& schedule : m_schedules) {
+        schedule.reset();
     }
-    m_ikkatuToukiTexts.clear();
 }
 
 }  // namespace rendo

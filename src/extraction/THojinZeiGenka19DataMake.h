@@ -3,11 +3,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "extraction/AssetRecord.h"
+#include "extraction/ReadProgress.h"
 #include "extraction/ScheduleRows.h"
 #include "extraction/TZaimuDataLoad.h"
 
@@ -15,6 +17,7 @@ namespace rendo {
 
 class AssetRegisterReader;
 class TXmlSaveDoc;
+class XmlFragment;
 struct ConnectedDataInfoRec;
 
 // What the schedules take from a data set's company information.
@@ -26,7 +29,9 @@ ScheduleContext scheduleContextOf(const ConnectedDataInfoRec& info);
 // intermediate file. One builder serves one run.
 class THojinZeiGenka19DataMake : public TZaimuDataLoad {
 public:
-    explicit THojinZeiGenka19DataMake(const ScheduleContext& context);
+    // With a progress sink, the assets are counted first (one more query).
+    explicit THojinZeiGenka19DataMake(const ScheduleContext& context,
+                                      ReadProgressSink progress = {});
     ~THojinZeiGenka19DataMake() override;
 
     // The schedule element of a section (1..6).
@@ -37,37 +42,26 @@ public:
     // Reads every section, then writes DATA: Written when any asset was
     // written, NoData when there was none (DATA stays empty), Failed when
     // reading failed (the cause has been shown to the user; nothing is
-    // written).
+    // written). XmlSaveError (no room for the rows on the way) passes
+    // through, nothing written.
     virtual DataLoadResult BuildData(TXmlSaveDoc& writer);
 
     DataLoadResult ResultCode = DataLoadResult::NoData;
 
 private:
-    // The rows of one section: every text back to back in one buffer, with
-    // the end of each text, so that a large register costs little more than
-    // its texts.
-    class SectionRows {
-    public:
-        void reset(std::size_t elementCount);
-        void append(const ScheduleRow& row);
-        std::size_t rowCount() const { return m_rowCount; }
-        std::string_view text(std::size_t row, std::size_t element) const;
-        void release();
-
-    private:
-        std::size_t m_elementCount = 0;
-        std::size_t m_rowCount = 0;
-        std::string m_texts;
-        std::vector<std::uint32_t> m_ends;
-    };
-
-    void readSection(int section, AssetRegisterReader& reader, const ScheduleContext& context);
+    // Writes the section's schedule element into a fragment of its own as
+    // the assets are read: the file's order of the sections is not the
+    // order of reading, and the rows must not stay in memory.
+    void readSection(int section, AssetRegisterReader& reader, TXmlSaveDoc& writer);
     void writeData(TXmlSaveDoc& writer);
     void discardRows();
 
+    void assetRead();
+
     ScheduleContext m_context;
-    std::array<SectionRows, kScheduleSections> m_rows;
-    std::vector<std::string> m_ikkatuToukiTexts;
+    ReadProgressSink m_progress;
+    ReadProgress m_read;
+    std::array<std::unique_ptr<XmlFragment>, kScheduleSections> m_schedules;
 };
 
 }  // namespace rendo

@@ -15,7 +15,7 @@ THojinZeiGenkaDataExport::THojinZeiGenkaDataExport(const std::string& outputFile
 
 void THojinZeiGenkaDataExport::ExportData(TXmlSaveDoc& writer)
 {
-    const auto builder = std::make_unique<THojinZeiGenka19DataMake>(Schedule);
+    const auto builder = std::make_unique<THojinZeiGenka19DataMake>(Schedule, Progress);
     switch (builder->BuildData(writer)) {
         case DataLoadResult::NoData:
             throw EDataExportError("対象の減価償却資産が登録されていません。", "",

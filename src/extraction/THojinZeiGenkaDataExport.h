@@ -5,6 +5,7 @@
 
 #include "export/TComDataExport.h"
 #include "extraction/AssetRecord.h"
+#include "extraction/ReadProgress.h"
 
 namespace rendo {
 
@@ -22,6 +23,8 @@ public:
     // The connected data set's fiscal year, period and rounding, handed over
     // with the selection (scheduleContextOf).
     ScheduleContext Schedule;
+    // Told how far the reading of the register is; none by default.
+    ReadProgressSink Progress;
 };
 
 }  // namespace rendo

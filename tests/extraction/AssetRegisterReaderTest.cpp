@@ -78,6 +78,7 @@ TEST(AssetRegisterQueryTest, EveryMethodsTextIsInTheStatementList)
         EXPECT_EQ(listed.count(AssetRegisterReader::queryText(method)), 1u)
             << AssetRegisterReader::queryText(method);
     }
+    EXPECT_EQ(listed.count(AssetRegisterReader::countQueryText()), 1u);
 }
 
 TEST_F(AssetRegisterReaderTest, ReadsEveryColumnByName)
@@ -220,6 +221,38 @@ TEST_F(AssetRegisterReaderTest, SmallAmountAssetsOnlyOfTheFiscalYear)
 
     EXPECT_EQ(kanriOf(5), (std::vector<std::int32_t>{3, 4}));
     EXPECT_EQ(kanriOf(4), std::vector<std::int32_t>{6});
+}
+
+// The progress total counts what the six queries read: the fiscal year's
+// small-amount assets only, no asset without its account, no other method.
+TEST_F(AssetRegisterReaderTest, TheCountIsWhatTheSixQueriesRead)
+{
+    for (const char* method : {"1", "2", "3", "4", "6", "7"}) {
+        insertAsset({{"KANRI", method}, {"KCODE", "9"}, {"GSHOUHOU", method}});
+    }
+    insertAsset({{"KANRI", "8"}, {"KCODE", "9999"}, {"GSHOUHOU", "1"}});
+    insertAsset({{"KANRI", "9"},
+                 {"KCODE", "9"},
+                 {"GSHOUHOU", "5"},
+                 {"SYUTODATE", "DATE '2019-04-01'"}});
+    insertAsset({{"KANRI", "10"},
+                 {"KCODE", "9"},
+                 {"GSHOUHOU", "5"},
+                 {"SYUTODATE", "DATE '2020-04-01'"}});
+
+    std::size_t read = 0;
+    for (std::int32_t method = 1; method <= 6; ++method) {
+        read += readMethod(method).size();
+    }
+    fb::TransactionScope scope(DM().IBTransactionDAT(), fb::TransactionScope::OnFailure::Commit);
+    auto query = DM().CreateAccQuery("ACCDAT", false);
+    const std::uint64_t counted =
+        AssetRegisterReader(*query).count(company.KISHU, company.KIMATU);
+    query.reset();
+    scope.commit();
+
+    EXPECT_EQ(read, 6u);
+    EXPECT_EQ(counted, read);
 }
 
 // A register whose rate is a floating-point column: a rate no amount can be

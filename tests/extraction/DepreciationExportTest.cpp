@@ -12,6 +12,7 @@
 #include "database/ConnectedDataInfo.h"
 #include "database/TDM.h"
 #include "export/EDataExportError.h"
+#include "export/XmlSaveDoc.h"
 #include "extraction/THojinZeiGenka19DataMake.h"
 #include "firebird/Transaction.h"
 #include "support/FileText.h"
@@ -482,6 +483,21 @@ TEST_F(DepreciationExportTest, SchedulesInSectionOrderWithLinesCountedPerSchedul
         EXPECT_NE(data.find(std::string("<") + row + " line=\"1\">"), std::string::npos) << row;
     }
     EXPECT_NE(data.find("<IKKATU_MEISAI line=\"2\">"), std::string::npos);
+
+    // A progress sink is told the count first and the end last, and changes
+    // nothing in the file.
+    std::vector<ReadProgress> told;
+    TXmlSaveDoc writer("1.0", "Shift_JIS", "");
+    writer.AddRootNode("REPORT", "");
+    THojinZeiGenka19DataMake builder(scheduleContextOf(company),
+                                     [&](const ReadProgress& progress) { told.push_back(progress); });
+    EXPECT_EQ(builder.BuildData(writer), DataLoadResult::Written);
+    EXPECT_EQ(DataPart(writer.SaveToBytes()), data);
+    ASSERT_GE(told.size(), 2u);
+    EXPECT_EQ(told.front().read, 0u);
+    EXPECT_EQ(told.front().total, 7u);
+    EXPECT_EQ(told.back().read, 7u);
+    EXPECT_EQ(told.back().total, 7u);
 }
 
 TEST_F(DepreciationExportTest, ATransactionAlreadyActiveStaysActive)

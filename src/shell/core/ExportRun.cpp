@@ -1,5 +1,10 @@
 #include "shell/core/ExportRun.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "common/StopRequest.h"
 #include "common/UserMessages.h"
 #include "export/EDataExportError.h"
@@ -8,19 +13,37 @@
 #include "shell/core/Summary.h"
 
 namespace rendo {
+namespace {
+
+std::string spoolFolderFor(const std::string& path)
+{
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    struct stat status {};
+    if (folder.empty() || ::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+        ::access(folder.c_str(), W_OK | X_OK) != 0) {
+        return {};
+    }
+    return folder;
+}
+
+}  // namespace
 
 ExportResult RunExport(TComDataExport& exporter, const std::string& documentsFolder)
 {
     ExportResult result = ExportResult::Failed;
     try {
         const StopPoints stopPoints;
+        const std::string path = outputFilePath(exporter.ExportFile, documentsFolder);
         TXmlSaveDoc writer("1.0", "Shift_JIS", "");
+        // The rows wait on the disk that must hold the file anyway; a folder
+        // that cannot take them is said at the save, as ever.
+        writer.SetSpoolFolder(spoolFolderFor(path));
         exporter.WriteHeaderNode(writer);
         exporter.WriteBasicNode(writer);
         exporter.ExportData(writer);
         // The last chance to stop before the old file is replaced.
         throwIfStopRequested();
-        writer.SaveToFile(outputFilePath(exporter.ExportFile, documentsFolder));
+        writer.SaveToFile(path);
         result = ExportResult::Written;
     } catch (const EDataExportError& error) {
         const std::string text = std::string(error.what()) + "\r" + error.Detail() + "\r";
