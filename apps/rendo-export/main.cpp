@@ -97,17 +97,18 @@ int main(int argc, char** argv)
     options.dataFolder = arguments.dataFolder;
     options.outputFile = arguments.outputFile;
     options.executablePath = rendo::platform::executablePath();
+    // Progress only where a person watches: a terminal on standard error.
+    if (isatty(STDERR_FILENO) != 0) {
+        options.progress = &std::cerr;
+        winsize size{};
+        if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+            options.progressWidth = size.ws_col;
+        }
+    }
     if (arguments.batchFolder) {
         rendo::BatchOptions batch;
         batch.folder = *arguments.batchFolder;
         batch.jobs = arguments.jobs;
-        batch.progress = &std::cerr;
-        batch.progressShown = isatty(STDERR_FILENO) != 0;
-        winsize size{};
-        if (batch.progressShown && ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 &&
-            size.ws_col > 0) {
-            batch.progressWidth = size.ws_col;
-        }
         const rendo::HeadlessExit exit = rendo::runHeadlessBatch(options, batch, std::cout);
         return rendo::exitStatus(exit, rendo::stopSignal());
     }

@@ -13,7 +13,7 @@
 #include "common/IniFile.h"
 #include "sample/SampleData.h"
 #include "shell/core/BatchExport.h"
-#include "shell/core/BatchProgress.h"
+#include "shell/core/TerminalProgress.h"
 #include "support/ClientSampleSite.h"
 #include "support/DatabaseTestSupport.h"
 #include "support/FileText.h"
@@ -163,6 +163,10 @@ TEST(ProgressLineTest, RewritesOneLineOnATerminalAndNothingElsewhere)
               "\r\x1b[K");
     EXPECT_EQ(terminalColumns("1/40 完了  処理中: ﾃｽﾄ"), 22u);
     EXPECT_EQ(fitColumns("ab株式", 4), "ab株");
+
+    EXPECT_EQ(readProgressText(50, 200, 40), "資産 50/200 [#####.................] 25%");
+    EXPECT_EQ(readProgressText(50, 200, 20), "資産 50/200 25%");
+    EXPECT_EQ(readProgressText(0, 0, 26), "資産 0/0 [##########] 100%");
 
     std::ostringstream notATerminal;
     {

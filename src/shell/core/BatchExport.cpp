@@ -27,7 +27,7 @@
 #include "extraction/THojinZeiGenkaDataExport.h"
 #include "platform/Paths.h"
 #include "session/Session.h"
-#include "shell/core/BatchProgress.h"
+#include "shell/core/TerminalProgress.h"
 
 extern char** environ;
 
@@ -583,8 +583,8 @@ HeadlessExit batchLoggedOn(Session& session, THojinZeiGenkaDataExport& exporter,
         return a.fileName < b.fileName;
     });
 
-    ProgressLine progress(batch.progress != nullptr ? *batch.progress : out,
-                          batch.progress != nullptr && batch.progressShown, batch.progressWidth);
+    ProgressLine progress(options.progress != nullptr ? *options.progress : out,
+                          options.progress != nullptr, options.progressWidth);
     const std::string logonLine = joinFields(
         {kLogonLine, options.client ? "1" : "0", options.operatorCode, options.password});
     BatchScheduler scheduler(entries, folder, options.executablePath, logonLine, jobsOf(batch.jobs),

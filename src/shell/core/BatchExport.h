@@ -70,17 +70,12 @@ struct BatchOptions {
     std::string folder;
     // Data sets at once; 0 one per processor.
     int jobs = 0;
-    // Progress goes to progress when progressShown (a terminal of width
-    // columns); nothing at all otherwise.
-    std::ostream* progress = nullptr;
-    bool progressShown = false;
-    std::size_t progressWidth = 80;
 };
 
 // The batch: logs on as options' operator, exports every listed data set
 // through worker processes of options.executablePath, and prints the table
-// to out. A stop signal stops every worker (each leaves its file unwritten
-// and its data set released) and ends with Stopped.
+// to out, its progress line to the options' terminal. A stop signal stops every worker (each leaves
+// its file unwritten and its data set released) and ends with Stopped.
 HeadlessExit runHeadlessBatch(const HeadlessExportOptions& options, const BatchOptions& batch,
                               std::ostream& out);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <ostream>
 
@@ -29,6 +30,7 @@
 #include "shell/core/SharedDataTransfer.h"
 #include "shell/core/StartUpChecks.h"
 #include "shell/core/Summary.h"
+#include "shell/core/TerminalProgress.h"
 
 namespace rendo {
 namespace {
@@ -270,9 +272,56 @@ HeadlessExit exitOf(DataSetOutcome outcome)
     return HeadlessExit::Failed;
 }
 
+// The assets read, as a bar on the terminal while the export runs; a
+// message clears the line first, so that it starts a line of its own.
+class ReadProgressBar final : public UserMessages {
+public:
+    ReadProgressBar(THojinZeiGenkaDataExport& exporter, const HeadlessExportOptions& options)
+        : m_exporter(exporter),
+          m_line(options.progress != nullptr ? *options.progress : std::cerr,
+                 options.progress != nullptr, options.progressWidth),
+          m_next(userMessages())
+    {
+        if (options.progress == nullptr) {
+            return;
+        }
+        const std::size_t columns = options.progressWidth > 1 ? options.progressWidth - 1 : 0;
+        m_exporter.Progress = [this, columns](const ReadProgress& progress) {
+            m_line.show(readProgressText(progress.read, progress.total, columns));
+        };
+        m_previous = setUserMessages(this);
+        m_installed = true;
+    }
+    ~ReadProgressBar() override
+    {
+        if (m_installed) {
+            setUserMessages(m_previous);
+            m_exporter.Progress = nullptr;
+        }
+        m_line.clear();
+    }
+    ReadProgressBar(const ReadProgressBar&) = delete;
+    ReadProgressBar& operator=(const ReadProgressBar&) = delete;
+
+    MessageResult show(MessageKind kind, std::string_view text, MessageButtons buttons,
+                       std::string_view caption) override
+    {
+        m_line.clear();
+        return m_next.show(kind, text, buttons, caption);
+    }
+
+private:
+    THojinZeiGenkaDataExport& m_exporter;
+    ProgressLine m_line;
+    UserMessages& m_next;
+    UserMessages* m_previous = nullptr;
+    bool m_installed = false;
+};
+
 HeadlessExit exportLoggedOn(Session& session, THojinZeiGenkaDataExport& exporter,
                             const HeadlessExportOptions& options, std::ostream& out)
 {
+    const ReadProgressBar bar(exporter, options);
     stopPoint();
     if (!session.loadOperatorSettings()) {
         return HeadlessExit::Failed;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -31,6 +32,10 @@ struct HeadlessExportOptions {
     std::string outputFile;
     // The program whose folder holds AppInfo.ini.
     std::string executablePath;
+    // A terminal of progressWidth columns for the progress line (the assets
+    // read; the batch's data sets); nullptr: none, and nothing extra said.
+    std::ostream* progress = nullptr;
+    std::size_t progressWidth = 80;
 };
 
 // The wizard's run without windows: start-up (profile, folders, settings

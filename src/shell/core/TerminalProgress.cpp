@@ -1,4 +1,4 @@
-#include "shell/core/BatchProgress.h"
+#include "shell/core/TerminalProgress.h"
 
 #include <algorithm>
 #include <ostream>
@@ -117,6 +117,22 @@ std::string batchProgressText(std::size_t done, std::size_t total,
         }
     }
     return text;
+}
+
+std::string readProgressText(std::uint64_t read, std::uint64_t total, std::size_t columns)
+{
+    const std::uint64_t shown = std::min(read, total);
+    const std::string count = "資産 " + std::to_string(shown) + "/" + std::to_string(total);
+    const std::uint64_t percent = total == 0 ? 100 : shown * 100 / total;
+    const std::string tail = " " + std::to_string(percent) + "%";
+    // The space and the brackets around the bar.
+    const std::size_t used = terminalColumns(count) + tail.size() + 3;
+    const std::size_t bar = columns > used ? std::min<std::size_t>(columns - used, 30) : 0;
+    if (bar < 5) {
+        return count + tail;
+    }
+    const auto filled = static_cast<std::size_t>(total == 0 ? bar : shown * bar / total);
+    return count + " [" + std::string(filled, '#') + std::string(bar - filled, '.') + "]" + tail;
 }
 
 }  // namespace rendo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -40,5 +41,9 @@ std::string fitColumns(std::string_view text, std::size_t columns);
 // The batch's line: the data sets done of all, and the ones being written.
 std::string batchProgressText(std::size_t done, std::size_t total,
                               const std::vector<std::string>& current);
+
+// The single export's line: the assets read of the total with a bar, in at
+// most columns (the bar at most 30 wide).
+std::string readProgressText(std::uint64_t read, std::uint64_t total, std::size_t columns);
 
 }  // namespace rendo
