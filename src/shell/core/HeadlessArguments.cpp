@@ -53,7 +53,8 @@ constexpr std::string_view kHelp =
     "\n"
     "終了コード: 0 作成しました (--list では一覧しました), 1 対象がありません (お知らせ),\n"
     "2 失敗しました, 128 + シグナル番号 中断しました (SIGTERM 143, SIGINT 130, SIGHUP 129)。\n"
-    "確認内容は標準出力に、メッセージは標準エラーに出力します。\n"
+    "確認内容は標準出力に、メッセージは標準エラーに出力します。標準エラーが端末なら、\n"
+    "読み込んだ資産の数を棒グラフで表示します。\n"
     "\n"
     "Usage: rendo-export [--client] --operator CODE [--password-file FILE] DATA_FOLDER "
     "[OUTPUT_FILE]\n"
@@ -97,7 +98,8 @@ constexpr std::string_view kHelp =
     "\n"
     "Exit status: 0 written (listed with --list), 1 nothing to export (a notice), 2 failed,\n"
     "128 + the signal's number when stopped (SIGTERM 143, SIGINT 130, SIGHUP 129).\n"
-    "The summary goes to standard output, messages to standard error.\n";
+    "The summary goes to standard output, messages to standard error; on a terminal,\n"
+    "standard error shows the assets read as a bar.\n";
 
 bool parseJobs(const std::string& text, int& jobs)
 {
