@@ -292,6 +292,9 @@ std::optional<Worker> startWorker(const std::string& executable, const std::stri
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, inputRead.get(), STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, outputWrite.get(), STDOUT_FILENO);
+    // The embedded engine's files and locks stay the batch's own: the Firebird
+    // client opens them without close-on-exec.
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, static_cast<short>(POSIX_SPAWN_SETPGROUP));
