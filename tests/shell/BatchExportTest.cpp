@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/types.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "common/IniFile.h"
@@ -430,6 +432,77 @@ TEST_F(BatchStopTest, EndsEveryJobCleanlyAndTheNextRunWorks)
     const test::ProgramRun next = test::runExportProgram(work, s_site->environment(), again);
     EXPECT_EQ(next.status, 0) << next.err;
     EXPECT_EQ(filesIn(out).size(), 3u);
+}
+
+// The batch's workers (started with the worker option by a batch running in
+// folder); their process ids.
+std::vector<pid_t> workersOfBatchIn(const fs::path& folder)
+{
+    std::vector<pid_t> workers;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        const std::string commandLine = test::readFile(entry.path() / "cmdline");
+        if (commandLine.find(std::string(kBatchWorkerOption) + '\0') == std::string::npos) {
+            continue;
+        }
+        // The fourth field of stat, after the name in parentheses.
+        const std::string stat = test::readFile(entry.path() / "stat");
+        std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+        std::string state;
+        long parent = 0;
+        fields >> state >> parent;
+        if (fs::read_symlink("/proc/" + std::to_string(parent) + "/cwd", error) == folder) {
+            workers.push_back(static_cast<pid_t>(std::stol(name)));
+        }
+    }
+    return workers;
+}
+
+// A worker killed in the middle of a data set (a crash) fails that data set
+// alone: another worker takes the rest, the batch ends with status 2 and
+// removes its logon. The killed worker's use mark stays, as any crashed
+// program's does, until the detail box clears it.
+TEST_F(BatchStopTest, ACrashedWorkerFailsItsDataSetOnly)
+{
+    const fs::path work = s_folder->path() / "crash";
+    fs::create_directories(work);
+    const auto& layout = s_site->layout();
+    const std::string information = test::readFile(layout.dataInfoFile(2));
+    bool killed = false;
+    const test::ProgramRun result = test::runExportProgramAndSignalWhen(
+        work, s_site->environment(),
+        {"--operator", "10", "--password-file", (s_folder->path() / "admin.pw").string(), "--all",
+         "out", "--jobs", "1"},
+        [&] {
+            if (!killed &&
+                IniFile(layout.dataInfoFile(2)).readInteger("DATASTS", "STATUS", 0) == 2) {
+                for (const pid_t worker : workersOfBatchIn(work)) {
+                    killed = ::kill(worker, SIGKILL) == 0 || killed;
+                }
+            }
+            return false;
+        },
+        SIGTERM);
+    test::writeFile(layout.dataInfoFile(2), information);
+
+    ASSERT_TRUE(killed);
+    EXPECT_EQ(result.status, 2) << result.err;
+    const Table table = tableOf(result.out);
+    ASSERT_EQ(table.size(), 4u) << result.out;
+    const char* outcomes[] = {"書込み済", "失敗", "書込み済"};
+    for (int dataSet = 1; dataSet <= 3; ++dataSet) {
+        const auto& row = table[static_cast<std::size_t>(dataSet)];
+        ASSERT_EQ(row.size(), 8u);
+        EXPECT_EQ(row[Outcome], outcomes[dataSet - 1]) << row[Message];
+    }
+    EXPECT_TRUE(contains(table[2][Message], "処理中のプロセスが異常終了しました。 (signal 9)"))
+        << table[2][Message];
+    EXPECT_EQ(filesIn(work / "out").size(), 2u);
+    EXPECT_EQ(test::queryNumber(layout.systemDatabase, "SELECT COUNT(*) FROM LOGONUSERLIST"), 0);
 }
 
 // ---- As a client of a database server ----
