@@ -440,6 +440,7 @@ std::vector<pid_t> workersOfBatchIn(const fs::path& folder)
 {
     std::vector<pid_t> workers;
     std::error_code error;
+    const fs::path canonical = fs::weakly_canonical(folder, error);
     for (const auto& entry : fs::directory_iterator("/proc", error)) {
         const std::string name = entry.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) {
@@ -455,7 +456,7 @@ std::vector<pid_t> workersOfBatchIn(const fs::path& folder)
         std::string state;
         long parent = 0;
         fields >> state >> parent;
-        if (fs::read_symlink("/proc/" + std::to_string(parent) + "/cwd", error) == folder) {
+        if (fs::read_symlink("/proc/" + std::to_string(parent) + "/cwd", error) == canonical) {
             workers.push_back(static_cast<pid_t>(std::stol(name)));
         }
     }
