@@ -1,3 +1,4 @@
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include "platform/InstalledSettings.h"
 #include "platform/Paths.h"
 #include "platform/StopSignals.h"
+#include "shell/core/BatchExport.h"
 #include "shell/core/DataListing.h"
 #include "shell/core/HeadlessArguments.h"
 #include "shell/core/HeadlessExport.h"
@@ -73,6 +75,9 @@ int main(int argc, char** argv)
     // The client converts file names through the locale's character set.
     std::setlocale(LC_ALL, "");
 
+    if (argc == 2 && argv[1] == rendo::kBatchWorkerOption) {
+        return rendo::runBatchWorker(std::cin, std::cout, rendo::platform::executablePath());
+    }
     const auto parsed = rendo::parseHeadlessArguments({argv + 1, argv + argc});
     if (const auto* error = std::get_if<rendo::UsageError>(&parsed)) {
         return usageError(*error);
@@ -94,6 +99,21 @@ int main(int argc, char** argv)
     options.dataFolder = arguments.dataFolder;
     options.outputFile = arguments.outputFile;
     options.executablePath = rendo::platform::executablePath();
+    // Progress only where a person watches: a terminal on standard error.
+    if (isatty(STDERR_FILENO) != 0) {
+        options.progress = &std::cerr;
+        winsize size{};
+        if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+            options.progressWidth = size.ws_col;
+        }
+    }
+    if (arguments.batchFolder) {
+        rendo::BatchOptions batch;
+        batch.folder = *arguments.batchFolder;
+        batch.jobs = arguments.jobs;
+        const rendo::HeadlessExit exit = rendo::runHeadlessBatch(options, batch, std::cout);
+        return rendo::exitStatus(exit, rendo::stopSignal());
+    }
     if (arguments.list) {
         const rendo::HeadlessExit exit = rendo::runHeadlessList(options, std::cout);
         return rendo::exitStatus(exit, rendo::stopSignal());

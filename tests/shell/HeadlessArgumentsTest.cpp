@@ -49,6 +49,14 @@ HeadlessArguments listing(std::string operatorCode, bool client = false,
     return arguments;
 }
 
+HeadlessArguments batch(std::string operatorCode, std::string folder, int jobs = 0)
+{
+    HeadlessArguments arguments = command(std::move(operatorCode), {});
+    arguments.batchFolder = std::move(folder);
+    arguments.jobs = jobs;
+    return arguments;
+}
+
 HeadlessArguments help()
 {
     HeadlessArguments arguments;
@@ -77,6 +85,8 @@ TEST_P(HeadlessArgumentsTest, ParsesOrRefuses)
     EXPECT_EQ(arguments->passwordFile, c.expected->passwordFile);
     EXPECT_EQ(arguments->dataFolder, c.expected->dataFolder);
     EXPECT_EQ(arguments->outputFile, c.expected->outputFile);
+    EXPECT_EQ(arguments->batchFolder, c.expected->batchFolder);
+    EXPECT_EQ(arguments->jobs, c.expected->jobs);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -144,7 +154,35 @@ INSTANTIATE_TEST_SUITE_P(
                       "--list には DATA_FOLDER と OUTPUT_FILE は指定できません。"},
         ArgumentsCase{"ListAfterTheDoubleDashIsAFolder",
                       {"--operator", "10", "--", "--list"},
-                      command("10", "--list")}),
+                      command("10", "--list")},
+        ArgumentsCase{"AllIntoAFolder", {"--operator", "10", "--all", "out"}, batch("10", "out")},
+        ArgumentsCase{"AllWithJobs",
+                      {"--jobs", "3", "--all", "out", "--operator", "10"},
+                      batch("10", "out", 3)},
+        ArgumentsCase{"JobsWithoutAll",
+                      {"--operator", "10", "--jobs", "2", "d"},
+                      std::nullopt,
+                      "--jobs は --all と一緒に指定してください。"},
+        ArgumentsCase{"JobsNotANumber",
+                      {"--operator", "10", "--all", "out", "--jobs", "two"},
+                      std::nullopt,
+                      "--jobs には 1 から 64 までの数を指定してください。"},
+        ArgumentsCase{"JobsZero",
+                      {"--operator", "10", "--all", "out", "--jobs", "0"},
+                      std::nullopt,
+                      "--jobs には 1 から 64"},
+        ArgumentsCase{"AllTakesNoFolder",
+                      {"--operator", "10", "--all", "out", "d"},
+                      std::nullopt,
+                      "--all には --list、DATA_FOLDER、OUTPUT_FILE は指定できません。"},
+        ArgumentsCase{"AllIsNoList",
+                      {"--operator", "10", "--all", "out", "--list"},
+                      std::nullopt,
+                      "--all には --list"},
+        ArgumentsCase{"AllWithoutFolder",
+                      {"--operator", "10", "--all"},
+                      std::nullopt,
+                      "--all に値がありません。"}),
     test::ParamName());
 
 TEST(HeadlessUsageTest, ErrorsPointToTheHelpThatExplainsBothLanguages)
@@ -153,8 +191,9 @@ TEST(HeadlessUsageTest, ErrorsPointToTheHelpThatExplainsBothLanguages)
               "rendo-export: x\nrendo-export --help で使い方を表示します。 (--help shows the "
               "usage.)\n");
     const std::string helpText(headlessHelpText());
-    for (const char* part : {"使い方", "Usage", "DATA_FOLDER", "OUTPUT_FILE", "143", "130",
-                             "--list", "タブ区切り", "separated by tabs"}) {
+    for (const char* part :
+         {"使い方", "Usage", "DATA_FOLDER", "OUTPUT_FILE", "143", "130", "--list", "タブ区切り",
+          "separated by tabs", "--all OUTDIR", "--jobs N", "書込み済", "nothing to write"}) {
         EXPECT_NE(helpText.find(part), std::string::npos) << part;
     }
 }

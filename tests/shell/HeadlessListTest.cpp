@@ -124,8 +124,9 @@ TEST(DataListingTest, AnUnnamedEntryHasNoYearAndAnEmptyPeriod)
 // break inside a field would shift the columns a script reads.
 TEST(DataListingTest, WritesTabSeparatedLinesUnderAHeader)
 {
-    DataListingLine odd{"3", "C\t3", "名前\r\n次", "12", "～", "－", "/data/a\tb", "保管中"};
-    DataListingLine child{"", "C4", "分散", "13", "p", "使用中", "/d/4/1", ""};
+    DataListingLine odd{"3", "C\t3", "名前\r\n次", "12", "～", "－", "/data/a\tb", "保管中", 0,
+                        0,   {}};
+    DataListingLine child{"", "C4", "分散", "13", "p", "使用中", "/d/4/1", "", 0, 0, {}};
     std::ostringstream out;
     writeDataListing({odd, child}, out);
     EXPECT_EQ(out.str(),
@@ -146,7 +147,10 @@ TEST(DataListingTest, ControlCharactersAreShownEscaped)
                             "－",
                             "/data/\xc2\x9b"
                             "1m",
-                            ""};
+                            "",
+                            0,
+                            0,
+                            {}};
     std::ostringstream out;
     writeDataListing({hostile}, out);
     EXPECT_EQ(out.str(),

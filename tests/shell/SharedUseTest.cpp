@@ -13,10 +13,6 @@
 
 #include "common/Cp932.h"
 #include "common/IniFile.h"
-#include "firebird/Attachment.h"
-#include "firebird/Statement.h"
-#include "firebird/Transaction.h"
-#include "firebird/TransactionScope.h"
 #include "support/ClientSampleSite.h"
 #include "support/DatabaseTestSupport.h"
 #include "support/FileText.h"
@@ -240,15 +236,7 @@ TEST_F(SharedUseTest, ASecondRunOfTheOperatorLeavesTheFirstsLogon)
 
 void runOnServer(const test::ClientSampleSite& site, const std::string& sql)
 {
-    fb::Attachment attachment;
-    attachment.attach(site.host() + ":" + site.layout().systemDatabase, fb::test::serverOptions());
-    {
-        fb::Transaction transaction(attachment);
-        fb::TransactionScope scope(transaction);
-        fb::Statement(transaction, sql).execute();
-        scope.commit();
-    }
-    attachment.detach();
+    site.runSql(sql);
 }
 
 // Through a database server the data selection accepts a data set in use

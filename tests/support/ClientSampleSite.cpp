@@ -2,6 +2,11 @@
 
 #include <system_error>
 
+#include "firebird/Attachment.h"
+#include "firebird/Cursor.h"
+#include "firebird/Statement.h"
+#include "firebird/Transaction.h"
+#include "firebird/TransactionScope.h"
 #include "support/DatabaseTestSupport.h"
 #include "support/ScopedEnvironment.h"
 
@@ -53,6 +58,39 @@ ClientSampleSite::~ClientSampleSite()
         std::error_code ignored;
         std::filesystem::remove_all(m_sharedFolder, ignored);
     }
+}
+
+void ClientSampleSite::runSql(const std::string& sql) const
+{
+    fb::Attachment attachment;
+    attachment.attach(m_host + ":" + layout().systemDatabase, fb::test::serverOptions());
+    {
+        fb::Transaction transaction(attachment);
+        fb::TransactionScope scope(transaction);
+        fb::Statement(transaction, sql).execute();
+        scope.commit();
+    }
+    attachment.detach();
+}
+
+long long ClientSampleSite::queryNumber(const std::string& sql) const
+{
+    fb::Attachment attachment;
+    attachment.attach(m_host + ":" + layout().systemDatabase, fb::test::serverOptions());
+    long long value = -1;
+    {
+        fb::Transaction transaction(attachment);
+        fb::TransactionScope scope(transaction);
+        fb::Statement statement(transaction, sql);
+        auto cursor = statement.openCursor();
+        if (cursor.fetch()) {
+            value = cursor.getInt64(0u).value_or(-1);
+        }
+        cursor.close();
+        scope.commit();
+    }
+    attachment.detach();
+    return value;
 }
 
 }  // namespace rendo::test

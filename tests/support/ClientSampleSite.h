@@ -53,6 +53,11 @@ public:
     // A folder beside the installation for a test's own files (output files,
     // password files).
     const std::filesystem::path& workFolder() const { return m_work; }
+    // SQL on the system database through the server, in a transaction of
+    // its own; queryNumber answers the first column of the first row (-1
+    // without a row).
+    void runSql(const std::string& sql) const;
+    long long queryNumber(const std::string& sql) const;
 
 private:
     std::unique_ptr<OwnServer> m_ownServer;

@@ -247,6 +247,54 @@ ProgramRun runExportProgramAndSignal(
     return run;
 }
 
+ProgramRun runExportProgramAndSignalWhen(
+    const std::filesystem::path& folder,
+    const std::vector<std::pair<std::string, std::string>>& environment,
+    const std::vector<std::string>& arguments, const std::function<bool()>& ready, int signalNumber)
+{
+    ProgramCommand command(environment, arguments);
+    const std::string folderText = folder.string();
+    const auto outFile = folder / ".stdout";
+    const auto errFile = folder / ".stderr";
+    ProgramRun run;
+    const int output = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int errors = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int input = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (chdir(folderText.c_str()) != 0 || dup2(input, 0) < 0 || dup2(output, 1) < 0 ||
+            dup2(errors, 2) < 0) {
+            _exit(127);
+        }
+        command.execute();
+    }
+    close(output);
+    close(errors);
+    close(input);
+    if (child < 0) {
+        return run;
+    }
+    bool signalled = false;
+    int raw = 0;
+    for (;;) {
+        const pid_t ended = waitpid(child, &raw, WNOHANG);
+        if (ended == child || (ended < 0 && errno != EINTR)) {
+            break;
+        }
+        if (!signalled && ready()) {
+            kill(child, signalNumber);
+            signalled = true;
+        }
+        usleep(5000);
+    }
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : WIFSIGNALED(raw) ? -WTERMSIG(raw) : -1;
+    run.out = readFile(outFile);
+    run.err = readFile(errFile);
+    std::filesystem::remove(outFile);
+    std::filesystem::remove(errFile);
+    return run;
+}
+
 HeldExportRun::HeldExportRun(const std::filesystem::path& folder,
                              const std::vector<std::pair<std::string, std::string>>& environment,
                              const std::vector<std::string>& arguments)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,6 +67,14 @@ ProgramRun runExportProgramAndSignal(
     const std::filesystem::path& folder,
     const std::vector<std::pair<std::string, std::string>>& environment,
     const std::vector<std::string>& arguments, const std::string& marker, int signalNumber);
+
+// Runs it the same way, sends signalNumber once ready() answers true (asked
+// every few milliseconds while the run goes on), and waits for its end.
+ProgramRun runExportProgramAndSignalWhen(
+    const std::filesystem::path& folder,
+    const std::vector<std::pair<std::string, std::string>>& environment,
+    const std::vector<std::string>& arguments, const std::function<bool()>& ready,
+    int signalNumber);
 
 // A rendo-export run held before its close-down, as a second program that
 // uses the data set and holds the operator's logon record while a test runs

@@ -1,6 +1,7 @@
 #include "shell/core/DataListing.h"
 
 #include <ostream>
+#include <utility>
 
 #include "common/ApplicationState.h"
 #include "common/StringUtils.h"
@@ -36,12 +37,17 @@ DataListingLine lineOf(const TDataListRec& record, bool child,
     if (record.NETDRIVE == 1) {
         line.shared = record.KYOYULOCK == 1 ? "取得済" : "保管中";
     }
+    line.rec = record.REC;
+    line.row = record.ROWNO;
+    line.yearEnd = record.KIMATU;
     return line;
 }
 
-// A field on one line of the terminal: a tab or line break would shift the
-// columns, another control character could drive the terminal.
-std::string field(std::string text)
+}  // namespace
+
+// A tab or line break would shift the columns, another control character
+// could drive the terminal.
+std::string listingField(std::string text)
 {
     for (char& c : text) {
         if (c == '\t' || c == '\r' || c == '\n') {
@@ -49,6 +55,13 @@ std::string field(std::string text)
         }
     }
     return escapeControls(text);
+}
+
+namespace {
+
+std::string field(std::string text)
+{
+    return listingField(std::move(text));
 }
 
 // Passes every message on and counts the errors among them: the store and
@@ -85,19 +98,27 @@ private:
     int m_count = 0;
 };
 
+// Reads the selection's list of the logged-on operator into list; false
+// when it failed (reported).
+bool readOperatorList(Session& session, TDataSentakuListCtl& list)
+{
+    if (!session.loadOperatorSettings()) {
+        return false;
+    }
+    const ErrorCount errors;
+    readSelectionList(list);
+    return errors.count() == 0;
+}
+
 HeadlessExit listLoggedOn(Session& session, THojinZeiGenkaDataExport& exporter,
                           const HeadlessExportOptions&, std::ostream& out)
 {
-    if (!session.loadOperatorSettings()) {
+    TDataSentakuListCtl list(session.module());
+    if (!readOperatorList(session, list)) {
         return HeadlessExit::Failed;
     }
     const TSystemDef& state = ApplicationState();
     const ErrorCount errors;
-    TDataSentakuListCtl list(session.module());
-    readSelectionList(list);
-    if (errors.count() > 0) {
-        return HeadlessExit::Failed;
-    }
     TDataInfomation information(session.module());
     information.ServerMode = state.ServerMode;
     bool unreadable = false;
@@ -185,6 +206,18 @@ void readSelectionList(TDataSentakuListCtl& list)
         list.SetDataPlace(state.ServerDataPlace);
     }
     list.Execute(0, 1, "", false);
+}
+
+bool listedDataSets(Session& session, const THojinZeiGenkaDataExport& exporter,
+                    std::vector<DataListingLine>& lines)
+{
+    TDataSentakuListCtl list(session.module());
+    if (!readOperatorList(session, list)) {
+        return false;
+    }
+    lines = dataListingLines(list.records, exporter.RequiredDataVerMajor,
+                             [](const TDataListRec&) { return std::string(); });
+    return true;
 }
 
 HeadlessExit runHeadlessList(const HeadlessExportOptions& options, std::ostream& out)

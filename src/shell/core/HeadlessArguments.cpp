@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 
 #include "common/FileDescriptor.h"
@@ -15,6 +16,8 @@ constexpr std::string_view kHelp =
     "使い方: rendo-export [--client] --operator CODE [--password-file FILE] DATA_FOLDER "
     "[OUTPUT_FILE]\n"
     "        rendo-export [--client] --operator CODE [--password-file FILE] --list\n"
+    "        rendo-export [--client] --operator CODE [--password-file FILE] --all OUTDIR "
+    "[--jobs N]\n"
     "\n"
     "会計データの減価償却資産から、連結納税のソルテ用の中間ファイル (XML) を\n"
     "ウィザードを開かずに作成します。\n"
@@ -35,14 +38,29 @@ constexpr std::string_view kHelp =
     "                       会計年度、会計期間、状態、データフォルダをタブ区切り)。\n"
     "                       分散データは合算データの次の行で、No は空です。\n"
     "                       データフォルダは DATA_FOLDER にそのまま使えます。\n"
+    "  --all OUTDIR         --list に出るデータすべての中間ファイルを、1 回のログインで\n"
+    "                       フォルダ OUTDIR (なければ作成) に作成します。ファイル名は\n"
+    "                       <コード>_<期末日 YYYYMMDD>_<No>.xml (分散データは\n"
+    "                       <No>-<行番号>) で、コード順に並びます。使用中などで処理\n"
+    "                       できないデータは状態のメッセージとともに飛ばし、最後に\n"
+    "                       データごとの結果 (書込み済、対象なし、拒否、失敗) と\n"
+    "                       ファイルの表をタブ区切りで標準出力に出力します。\n"
+    "                       終了コード: 0 すべて作成、1 対象なしあり (失敗なし)、\n"
+    "                       2 拒否または失敗あり。標準エラーが端末なら、処理済みの数と\n"
+    "                       処理中のデータを 1 行で表示します。\n"
+    "  --jobs N             --all で同時に処理するデータの数 (1～64)。省略時は\n"
+    "                       プロセッサの数です。\n"
     "\n"
     "終了コード: 0 作成しました (--list では一覧しました), 1 対象がありません (お知らせ),\n"
     "2 失敗しました, 128 + シグナル番号 中断しました (SIGTERM 143, SIGINT 130, SIGHUP 129)。\n"
-    "確認内容は標準出力に、メッセージは標準エラーに出力します。\n"
+    "確認内容は標準出力に、メッセージは標準エラーに出力します。標準エラーが端末なら、\n"
+    "読み込んだ資産の数を棒グラフで表示します。\n"
     "\n"
     "Usage: rendo-export [--client] --operator CODE [--password-file FILE] DATA_FOLDER "
     "[OUTPUT_FILE]\n"
     "       rendo-export [--client] --operator CODE [--password-file FILE] --list\n"
+    "       rendo-export [--client] --operator CODE [--password-file FILE] --all OUTDIR "
+    "[--jobs N]\n"
     "\n"
     "Writes the intermediate file (XML) for the consolidated tax return program from the\n"
     "fixed-asset register of an accounting data set, without the wizard.\n"
@@ -64,10 +82,36 @@ constexpr std::string_view kHelp =
     "                       folder, separated by tabs. Distributed data sets follow\n"
     "                       their consolidated one, with an empty No. The data folder\n"
     "                       is what DATA_FOLDER takes.\n"
+    "  --all OUTDIR         write the file of every data set --list shows into the folder\n"
+    "                       OUTDIR (made when missing), under one logon. The files are\n"
+    "                       named <code>_<fiscal year end YYYYMMDD>_<No>.xml\n"
+    "                       (<No>-<row> for a distributed data set) and sort by code.\n"
+    "                       A data set in use elsewhere is skipped with its state\n"
+    "                       message; at the end a tab-separated table on standard output\n"
+    "                       gives each data set's outcome (書込み済 written, 対象なし\n"
+    "                       nothing to write, 拒否 refused, 失敗 failed) and file.\n"
+    "                       Exit status: 0 all written, 1 some had nothing to write\n"
+    "                       (none failed), 2 some were refused or failed. On a terminal,\n"
+    "                       standard error shows the data sets done and the current ones.\n"
+    "  --jobs N             data sets exported at once with --all (1 to 64); default:\n"
+    "                       the number of processors.\n"
     "\n"
     "Exit status: 0 written (listed with --list), 1 nothing to export (a notice), 2 failed,\n"
     "128 + the signal's number when stopped (SIGTERM 143, SIGINT 130, SIGHUP 129).\n"
-    "The summary goes to standard output, messages to standard error.\n";
+    "The summary goes to standard output, messages to standard error; on a terminal,\n"
+    "standard error shows the assets read as a bar.\n";
+
+bool parseJobs(const std::string& text, int& jobs)
+{
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value < 1 ||
+        value > kMaxBatchJobs) {
+        return false;
+    }
+    jobs = value;
+    return true;
+}
 
 UsageError passwordFileError(const std::string& path, std::string_view japanese,
                              std::string_view english)
@@ -111,12 +155,25 @@ std::variant<HeadlessArguments, UsageError> parseHeadlessArguments(
             parsed.client = true;
         } else if (argument == "--list") {
             parsed.list = true;
-        } else if (argument == "--operator" || argument == "--password-file") {
+        } else if (argument == "--operator" || argument == "--password-file" ||
+                   argument == "--all" || argument == "--jobs") {
             if (i + 1 >= arguments.size()) {
                 return UsageError{argument + " に値がありません。 (" + argument +
                                   " needs a value.)"};
             }
-            (argument == "--operator" ? operatorCode : parsed.passwordFile) = arguments[++i];
+            const std::string& value = arguments[++i];
+            if (argument == "--jobs") {
+                if (!parseJobs(value, parsed.jobs)) {
+                    return UsageError{"--jobs には 1 から " + std::to_string(kMaxBatchJobs) +
+                                      " までの数を指定してください。 (--jobs takes a number from 1 "
+                                      "to " +
+                                      std::to_string(kMaxBatchJobs) + ".)"};
+                }
+            } else if (argument == "--all") {
+                parsed.batchFolder = value;
+            } else {
+                (argument == "--operator" ? operatorCode : parsed.passwordFile) = value;
+            }
         } else if (argument == "--password" || argument.rfind("--password=", 0) == 0) {
             return UsageError{
                 "パスワードはコマンドラインでは指定できません。 (A password is never taken from "
@@ -129,6 +186,21 @@ std::variant<HeadlessArguments, UsageError> parseHeadlessArguments(
     }
     if (!operatorCode) {
         return UsageError{"--operator を指定してください。 (--operator is required.)"};
+    }
+    if (parsed.jobs != 0 && !parsed.batchFolder) {
+        return UsageError{"--jobs は --all と一緒に指定してください。 (--jobs goes with --all.)"};
+    }
+    if (parsed.batchFolder && (parsed.list || !positional.empty())) {
+        return UsageError{
+            "--all には --list、DATA_FOLDER、OUTPUT_FILE は指定できません。 (--all takes no "
+            "--list, DATA_FOLDER or OUTPUT_FILE.)"};
+    }
+    if (parsed.batchFolder) {
+        if (parsed.batchFolder->empty()) {
+            return UsageError{"--all に値がありません。 (--all needs a value.)"};
+        }
+        parsed.operatorCode = *operatorCode;
+        return parsed;
     }
     if (parsed.list) {
         if (!positional.empty()) {

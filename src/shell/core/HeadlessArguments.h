@@ -15,6 +15,10 @@ struct HeadlessArguments {
     bool client = false;
     // Print the data sets instead of exporting; no folder or file then.
     bool list = false;
+    // Write every listed data set's file into this folder ("--all").
+    std::optional<std::string> batchFolder;
+    // Data sets exported at once in a batch; 0: one per processor.
+    int jobs = 0;
     std::string operatorCode;
     std::optional<std::string> passwordFile;
     std::string dataFolder;
@@ -39,6 +43,9 @@ std::string_view headlessHelpText();
 
 // What the command prints for a usage error, with the hint to --help.
 std::string usageErrorText(const UsageError& error);
+
+// The most data sets a batch exports at once.
+inline constexpr int kMaxBatchJobs = 64;
 
 // The longest password file read: a password is one short line.
 inline constexpr std::size_t kPasswordFileLimit = 4096;

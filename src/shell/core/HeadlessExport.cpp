@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
+#include <iostream>
 #include <optional>
 #include <ostream>
 
@@ -28,6 +30,7 @@
 #include "shell/core/SharedDataTransfer.h"
 #include "shell/core/StartUpChecks.h"
 #include "shell/core/Summary.h"
+#include "shell/core/TerminalProgress.h"
 
 namespace rendo {
 namespace {
@@ -123,7 +126,7 @@ bool markedDamagedInList(TDM& module, const std::string& folder)
 // not accept (in use elsewhere stand-alone, locked, being copied, damaged)
 // refuses the data set with the selection's box. A missing database is left
 // to the connection, which says so.
-bool acceptDataState(TDM& module, const std::string& folder)
+bool acceptDataState(TDM& module, const std::string& folder, bool& unreadable)
 {
     const TSystemDef& state = ApplicationState();
     if (!module.fileOps().DataFileExists(platform::joinPath(folder, kCompanyDatabaseFile),
@@ -140,6 +143,7 @@ bool acceptDataState(TDM& module, const std::string& folder)
     if (status.Status == DataStatusUnknown) {
         // The database did not open; the failure has been reported.
         showError("データの接続に失敗しました。");
+        unreadable = true;
         return false;
     }
     if (isAcceptedState(state.ServerMode, status.Status)) {
@@ -149,36 +153,39 @@ bool acceptDataState(TDM& module, const std::string& folder)
     return false;
 }
 
-// The data selection's checks, worded for the command line.
-bool connectData(Session& session, const TComDataExport& exporter, const std::string& folder)
+// The data selection's checks, worded for the command line. A refusal is
+// the data set's state or the operator's rights, a failure anything else.
+DataSetOutcome connectData(Session& session, const TComDataExport& exporter,
+                           const std::string& folder)
 {
-    if (!acceptDataState(session.module(), folder)) {
-        return false;
+    bool unreadable = false;
+    if (!acceptDataState(session.module(), folder, unreadable)) {
+        return unreadable ? DataSetOutcome::Failed : DataSetOutcome::Refused;
     }
     switch (session.connectDataSet(folder, exporter.MinProgramVer)) {
         case DataConnection::Connected:
-            return true;
+            return DataSetOutcome::Written;
         case DataConnection::InUse:
             // Taken up by another program since the check above.
             showStateRefusal(folder, session.refusedStatus());
-            return false;
+            return DataSetOutcome::Refused;
         case DataConnection::Failed:
             showError("データの接続に失敗しました。");
-            return false;
+            return DataSetOutcome::Failed;
         case DataConnection::InfoUnreadable:
             // Reported by the reader.
-            return false;
+            return DataSetOutcome::Failed;
         case DataConnection::NoRights:
             showError("このデータを扱う権限がありません。");
-            return false;
+            return DataSetOutcome::Refused;
         case DataConnection::OldDataVersion:
             showError(
                 "このプログラムで処理できるデータバージョンに達していません。\r"
                 "データバージョン:" +
                 exporter.MinProgramVer + "以降のデータを選択して下さい。");
-            return false;
+            return DataSetOutcome::Refused;
     }
-    return false;
+    return DataSetOutcome::Failed;
 }
 
 // Between the steps before the export: a stop asked for during the start-up,
@@ -188,14 +195,14 @@ void stopPoint()
     const StopPoints check;
 }
 
-HeadlessExit exitOf(ExportResult result)
+DataSetOutcome outcomeOf(ExportResult result)
 {
     switch (result) {
         case ExportResult::Written:
             showMessage(MessageKind::Information, "中間ファイルが作成されました。\r");
-            return HeadlessExit::Written;
+            return DataSetOutcome::Written;
         case ExportResult::Notice:
-            return HeadlessExit::Notice;
+            return DataSetOutcome::Notice;
         case ExportResult::Failed:
         // A command has no window to stay open: a file it could not save
         // fails the run.
@@ -203,7 +210,7 @@ HeadlessExit exitOf(ExportResult result)
             break;
     }
     showError("中間ファイルの作成に失敗しました。\r");
-    return HeadlessExit::Failed;
+    return DataSetOutcome::Failed;
 }
 
 // A data set of the shared server is taken before the export and kept back
@@ -251,39 +258,80 @@ private:
     bool m_received = false;
 };
 
+HeadlessExit exitOf(DataSetOutcome outcome)
+{
+    switch (outcome) {
+        case DataSetOutcome::Written:
+            return HeadlessExit::Written;
+        case DataSetOutcome::Notice:
+            return HeadlessExit::Notice;
+        case DataSetOutcome::Refused:
+        case DataSetOutcome::Failed:
+            break;
+    }
+    return HeadlessExit::Failed;
+}
+
+// The assets read, as a bar on the terminal while the export runs; a
+// message clears the line first, so that it starts a line of its own.
+class ReadProgressBar final : public UserMessages {
+public:
+    ReadProgressBar(THojinZeiGenkaDataExport& exporter, const HeadlessExportOptions& options)
+        : m_exporter(exporter),
+          m_line(options.progress != nullptr ? *options.progress : std::cerr,
+                 options.progress != nullptr, options.progressWidth),
+          m_next(userMessages())
+    {
+        if (options.progress == nullptr) {
+            return;
+        }
+        const std::size_t columns = options.progressWidth > 1 ? options.progressWidth - 1 : 0;
+        m_exporter.Progress = [this, columns](const ReadProgress& progress) {
+            m_line.show(readProgressText(progress.read, progress.total, columns));
+        };
+        m_previous = setUserMessages(this);
+        m_installed = true;
+    }
+    ~ReadProgressBar() override
+    {
+        if (m_installed) {
+            setUserMessages(m_previous);
+            m_exporter.Progress = nullptr;
+        }
+        m_line.clear();
+    }
+    ReadProgressBar(const ReadProgressBar&) = delete;
+    ReadProgressBar& operator=(const ReadProgressBar&) = delete;
+
+    MessageResult show(MessageKind kind, std::string_view text, MessageButtons buttons,
+                       std::string_view caption) override
+    {
+        m_line.clear();
+        return m_next.show(kind, text, buttons, caption);
+    }
+
+private:
+    THojinZeiGenkaDataExport& m_exporter;
+    ProgressLine m_line;
+    UserMessages& m_next;
+    UserMessages* m_previous = nullptr;
+    bool m_installed = false;
+};
+
 HeadlessExit exportLoggedOn(Session& session, THojinZeiGenkaDataExport& exporter,
                             const HeadlessExportOptions& options, std::ostream& out)
 {
-    const std::string documentsFolder = platform::GetDocumentsFolder();
+    const ReadProgressBar bar(exporter, options);
     stopPoint();
     if (!session.loadOperatorSettings()) {
         return HeadlessExit::Failed;
     }
-    const std::string folder = dataFolderOf(options);
-    SharedDataRound shared(session, folder);
-    if (!shared.receive()) {
-        return HeadlessExit::Failed;
-    }
-    if (!connectData(session, exporter, folder)) {
-        return HeadlessExit::Failed;
-    }
-    stopPoint();
-    handOverSelection(exporter, session.companyInfo(), session.dataFolder());
-    for (const std::string& line :
-         BuildSummary(exporter, session.companyInfo(), false, documentsFolder)) {
-        out << line << '\n';
-    }
-    out.flush();
-    const HeadlessExit exit = exitOf(RunExport(exporter, documentsFolder));
-    if (exit == HeadlessExit::Written) {
-        const ErrorsAsWarnings warnings;
-        shared.sendBack();
+    return exitOf(exportDataSet(session, exporter, dataFolderOf(options), out, [&session] {
         if (!session.closeDown()) {
             showMessage(MessageKind::Warning,
                         "中間ファイルは作成されましたが、終了処理の一部に失敗しました。");
         }
-    }
-    return exit;
+    }));
 }
 
 // The output file is checked before anything is started, so that a wrong
@@ -300,7 +348,7 @@ bool checkOutputOption(THojinZeiGenkaDataExport& exporter, const HeadlessExportO
 
 HeadlessExit runWithExporter(THojinZeiGenkaDataExport& exporter,
                              const HeadlessExportOptions& options, std::ostream& out,
-                             HeadlessStep step)
+                             const HeadlessStep& step, bool checkOutput)
 {
     if (exporter.TargetName.empty()) {
         showError("起動情報の初期化に失敗しました。アプリケーションを強制終了します。");
@@ -309,7 +357,7 @@ HeadlessExit runWithExporter(THojinZeiGenkaDataExport& exporter,
     if (!checkProductVersion(exporter)) {
         return HeadlessExit::Failed;
     }
-    if (step == exportLoggedOn && !checkOutputOption(exporter, options)) {
+    if (checkOutput && !checkOutputOption(exporter, options)) {
         return HeadlessExit::Failed;
     }
     if (!StartApplication()) {
@@ -329,28 +377,14 @@ HeadlessExit runWithExporter(THojinZeiGenkaDataExport& exporter,
     return step(session, exporter, options, out);
 }
 
-}  // namespace
-
-int exitStatus(HeadlessExit exit, int stopSignal)
-{
-    if (exit == HeadlessExit::Stopped) {
-        return 128 + stopSignal;
-    }
-    return static_cast<int>(exit);
-}
-
-HeadlessExit runHeadlessExport(const HeadlessExportOptions& options, std::ostream& out)
-{
-    return runHeadless(options, out, exportLoggedOn);
-}
-
-HeadlessExit runHeadless(const HeadlessExportOptions& options, std::ostream& out, HeadlessStep step)
+HeadlessExit runHeadlessWith(const HeadlessExportOptions& options, std::ostream& out,
+                             const HeadlessStep& step, bool checkOutput)
 {
     HeadlessExit exit = HeadlessExit::Failed;
     try {
         if (loadProfile(options.executablePath)) {
             THojinZeiGenkaDataExport exporter("", 0);
-            exit = runWithExporter(exporter, options, out, step);
+            exit = runWithExporter(exporter, options, out, step, checkOutput);
         }
     } catch (const StopRequested&) {
         // The session has closed down on the way out.
@@ -362,6 +396,59 @@ HeadlessExit runHeadless(const HeadlessExportOptions& options, std::ostream& out
     }
     freeDM();
     return exit;
+}
+
+}  // namespace
+
+int exitStatus(HeadlessExit exit, int stopSignal)
+{
+    if (exit == HeadlessExit::Stopped) {
+        return 128 + stopSignal;
+    }
+    return static_cast<int>(exit);
+}
+
+DataSetOutcome exportDataSet(Session& session, THojinZeiGenkaDataExport& exporter,
+                             const std::string& folder, std::ostream& out,
+                             const std::function<void()>& afterWritten)
+{
+    const std::string documentsFolder = platform::GetDocumentsFolder();
+    SharedDataRound shared(session, folder);
+    if (!shared.receive()) {
+        // Held by another computer, or not to be taken now: said on the way.
+        return DataSetOutcome::Refused;
+    }
+    if (const DataSetOutcome connected = connectData(session, exporter, folder);
+        connected != DataSetOutcome::Written) {
+        return connected;
+    }
+    stopPoint();
+    handOverSelection(exporter, session.companyInfo(), session.dataFolder());
+    for (const std::string& line :
+         BuildSummary(exporter, session.companyInfo(), false, documentsFolder)) {
+        out << line << '\n';
+    }
+    out.flush();
+    const DataSetOutcome outcome = outcomeOf(RunExport(exporter, documentsFolder));
+    if (outcome == DataSetOutcome::Written) {
+        const ErrorsAsWarnings warnings;
+        shared.sendBack();
+        if (afterWritten) {
+            afterWritten();
+        }
+    }
+    return outcome;
+}
+
+HeadlessExit runHeadlessExport(const HeadlessExportOptions& options, std::ostream& out)
+{
+    return runHeadlessWith(options, out, exportLoggedOn, true);
+}
+
+HeadlessExit runHeadless(const HeadlessExportOptions& options, std::ostream& out,
+                         const HeadlessStep& step)
+{
+    return runHeadlessWith(options, out, step, false);
 }
 
 }  // namespace rendo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <iosfwd>
 #include <string>
 
@@ -30,6 +32,10 @@ struct HeadlessExportOptions {
     std::string outputFile;
     // The program whose folder holds AppInfo.ini.
     std::string executablePath;
+    // A terminal of progressWidth columns for the progress line (the assets
+    // read; the batch's data sets); nullptr: none, and nothing extra said.
+    std::ostream* progress = nullptr;
+    std::size_t progressWidth = 80;
 };
 
 // The wizard's run without windows: start-up (profile, folders, settings
@@ -50,14 +56,36 @@ class THojinZeiGenkaDataExport;
 
 // The part of a run after the logon, given the logged-on session and the
 // exporter of the profile.
-using HeadlessStep = HeadlessExit (*)(Session& session, THojinZeiGenkaDataExport& exporter,
-                                      const HeadlessExportOptions& options, std::ostream& out);
+using HeadlessStep =
+    std::function<HeadlessExit(Session& session, THojinZeiGenkaDataExport& exporter,
+                               const HeadlessExportOptions& options, std::ostream& out)>;
 
 // A run of the command around step: the profile, the exporter, the installed
 // product's version, the folders and settings file, the logon of options'
 // operator (with the data check hook installed), then step; the close-down
 // on every way out, stop requests and failures answered as the export does.
 HeadlessExit runHeadless(const HeadlessExportOptions& options, std::ostream& out,
-                         HeadlessStep step);
+                         const HeadlessStep& step);
+
+// How the export of one data set ended.
+enum class DataSetOutcome {
+    Written,
+    // Nothing to write: the exporter's notice.
+    Notice,
+    // Not taken: its state (in use elsewhere, locked, damaged), the
+    // operator's rights, its data version, or the shared server said no.
+    Refused,
+    Failed,
+};
+
+// One data set of a logged-on session whose operator settings are loaded:
+// the shared server's take, the connection with the data selection's checks,
+// the summary to out and the file the exporter names. Once the file is
+// written, afterWritten runs with errors turned into warnings. Messages go to
+// the message sink; a stop request propagates as StopRequested. The data set
+// may still be connected afterwards.
+DataSetOutcome exportDataSet(Session& session, THojinZeiGenkaDataExport& exporter,
+                             const std::string& folder, std::ostream& out,
+                             const std::function<void()>& afterWritten);
 
 }  // namespace rendo
