@@ -12,10 +12,11 @@ namespace rendo::platform {
 namespace {
 
 // Only the variables that move a location: a settings file must not reach
-// the loader's or the database client's variables.
+// the loader's or the database client's variables, nor hold a password.
 bool isLocationVariable(const std::string& name)
 {
-    return (name.starts_with("RENDO_") && name.size() > 6) || name == "TEMP";
+    return (name.starts_with("RENDO_") && name.size() > 6 && name != "RENDO_PASSWORD") ||
+           name == "TEMP";
 }
 
 }  // namespace

@@ -32,6 +32,7 @@ TEST(InstalledSettingsTest, FilesFillOnlyTheLocationVariablesTheEnvironmentLeave
                                           " RENDO_COMPUTER_NAME=PC-A\n"
                                           "LD_PRELOAD=/tmp/evil.so\n"
                                           "FIREBIRD=/tmp/root\n"
+                                          "RENDO_PASSWORD=kept-in-the-clear\n"
                                           "no equals sign\n");
     const std::string system = folder.write("system.conf",
                                             "RENDO_REGISTRY_FILE=/etc/rendo/other.ini\n"
@@ -39,8 +40,9 @@ TEST(InstalledSettingsTest, FilesFillOnlyTheLocationVariablesTheEnvironmentLeave
                                             "TEMP=/var/tmp\n"
                                             "RENDO_USER_NAME=from-system\n");
     test::ScopedEnvironment env;
-    for (const char* name : {"RENDO_REGISTRY_FILE", "RENDO_COMMON_APPDATA", "RENDO_DOCUMENTS_DIR",
-                             "RENDO_COMPUTER_NAME", "LD_PRELOAD", "FIREBIRD", "TEMP"}) {
+    for (const char* name :
+         {"RENDO_REGISTRY_FILE", "RENDO_COMMON_APPDATA", "RENDO_DOCUMENTS_DIR",
+          "RENDO_COMPUTER_NAME", "LD_PRELOAD", "FIREBIRD", "TEMP", "RENDO_PASSWORD"}) {
         env.unset(name);
     }
     env.set("RENDO_USER_NAME", "from-environment");
@@ -57,7 +59,7 @@ TEST(InstalledSettingsTest, FilesFillOnlyTheLocationVariablesTheEnvironmentLeave
           Expected{"RENDO_DOCUMENTS_DIR", "/srv/documents"}, Expected{"TEMP", "/var/tmp"},
           Expected{"RENDO_USER_NAME", "from-environment"},
           Expected{"RENDO_COMPUTER_NAME", "<unset>"}, Expected{"LD_PRELOAD", "<unset>"},
-          Expected{"FIREBIRD", "<unset>"}}) {
+          Expected{"FIREBIRD", "<unset>"}, Expected{"RENDO_PASSWORD", "<unset>"}}) {
         EXPECT_EQ(variable(e.name), e.value) << e.name;
     }
 }
