@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <utility>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "common/AtomicFile.h"
@@ -159,7 +159,8 @@ struct XmlFragment::State {
 
     const CheckedName& elementName(std::string_view raw)
     {
-        const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(raw.data()));
+        const auto address =
+            static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(raw.data()));
         Recent& slot = recent[(address * 0x9E3779B97F4A7C15u) >> 55];
         if (slot.data == raw.data() && *slot.key == raw) {
             return *slot.name;
@@ -313,8 +314,8 @@ void XmlFragment::copyTo(const std::function<void(std::string_view)>& out) const
     state.flush();
     const auto chunk = std::make_unique_for_overwrite<char[]>(kBufferSize);
     for (std::uint64_t at = 0; at < state.written;) {
-        const ssize_t n = ::pread(state.file.get(), chunk.get(), kBufferSize,
-                                  static_cast<off_t>(at));
+        const ssize_t n =
+            ::pread(state.file.get(), chunk.get(), kBufferSize, static_cast<off_t>(at));
         if (n < 0 && errno == EINTR) {
             continue;
         }

@@ -169,10 +169,7 @@ struct TXmlSaveDoc::Document {
         return id;
     }
 
-    std::uint32_t elementName(std::string_view raw)
-    {
-        return internName(raw, elementNameText);
-    }
+    std::uint32_t elementName(std::string_view raw) { return internName(raw, elementNameText); }
 
     std::uint32_t attributeName(std::uint32_t element, std::string_view raw)
     {
@@ -401,7 +398,8 @@ struct TXmlSaveDoc::Document {
     void refuseWhileLive(std::string_view what) const
     {
         if (stream && stream->live != nullptr) {
-            throw XmlSaveError("要素" + quoted(what) + "を追加できません。書き込み中の要素があります。");
+            throw XmlSaveError("要素" + quoted(what) +
+                               "を追加できません。書き込み中の要素があります。");
         }
     }
 
@@ -517,7 +515,6 @@ void TXmlSaveDoc::Document::write(Out& out, const std::string& declarationBytes,
     }
     out.append("\r\n");
 }
-
 
 TXmlSaveDoc::TXmlSaveDoc(std::string_view version, std::string_view encoding,
                          std::string_view standalone)

@@ -132,12 +132,14 @@ DataLoadResult THojinZeiGenka19DataMake::BuildData(TXmlSaveDoc& writer)
         std::array<bool, kScheduleSections> read{};
         int nextToPlace = 1;
         for (const int section : kReadingOrder) {
-            readSection(section, reader, writer, saving && section == nextToPlace ? data : XmlNode());
+            readSection(section, reader, writer,
+                        saving && section == nextToPlace ? data : XmlNode());
             read[static_cast<std::size_t>(section - 1)] = true;
             for (; saving && nextToPlace <= kScheduleSections &&
                    read[static_cast<std::size_t>(nextToPlace - 1)];
                  ++nextToPlace) {
-                writer.AddFragment(data, std::move(m_schedules[static_cast<std::size_t>(nextToPlace - 1)]));
+                writer.AddFragment(
+                    data, std::move(m_schedules[static_cast<std::size_t>(nextToPlace - 1)]));
             }
         }
         if (m_progress) {

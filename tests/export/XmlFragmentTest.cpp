@@ -2,9 +2,9 @@
 
 #include <filesystem>
 #include <functional>
-#include <stdexcept>
 #include <memory>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -77,8 +77,7 @@ void addToFragment(XmlFragment& fragment, const std::vector<Step>& steps)
                 fragment.StartElement(step.name, step.attributeName, step.attributeValue);
                 break;
             case Step::Text:
-                fragment.AddTextNode(step.name, step.text, step.attributeName,
-                                     step.attributeValue);
+                fragment.AddTextNode(step.name, step.text, step.attributeName, step.attributeValue);
                 break;
             case Step::End:
                 fragment.EndElement();
@@ -279,8 +278,7 @@ void addRows(XmlFragment& fragment, const char* schedule, int rows)
 const SavingCase kSavingCases[] = {
     {"NothingAdded", systemAndBasic, [](TXmlSaveDoc&, XmlNode) {},
      "<R><SYSTEM><A>1</A></SYSTEM><BASIC k=\"v&amp;amp;\"><B>&amp;lt;2&amp;gt;</B></BASIC></R>"},
-    {"AnEmptyRootStaysEmpty", [](TXmlSaveDoc&, XmlNode) {}, [](TXmlSaveDoc&, XmlNode) {},
-     "<R/>"},
+    {"AnEmptyRootStaysEmpty", [](TXmlSaveDoc&, XmlNode) {}, [](TXmlSaveDoc&, XmlNode) {}, "<R/>"},
     {"AnEmptyRootTakesChildren", [](TXmlSaveDoc&, XmlNode) {},
      [](TXmlSaveDoc& doc, XmlNode root) {
          doc.AddNode(root, "E", "", "");
@@ -288,7 +286,9 @@ const SavingCase kSavingCases[] = {
      },
      "<R><E/><T a=\"&#9;\">t</T></R>"},
     {"AnEmptyLastElementTakesChildren",
-     [](TXmlSaveDoc& doc, XmlNode root) { doc.AddNode(doc.AddNode(root, "A", "", ""), "B", "", ""); },
+     [](TXmlSaveDoc& doc, XmlNode root) {
+         doc.AddNode(doc.AddNode(root, "A", "", ""), "B", "", "");
+     },
      [](TXmlSaveDoc& doc, XmlNode root) {
          // Only the open elements can be found again: the root is one.
          doc.AddTextNode(root, "C", "", "", "");
@@ -340,8 +340,7 @@ TEST_P(XmlSavingTest, TheFileIsTheOneTheWholeDocumentGives)
     EXPECT_EQ(test::fileText(path), std::string(kDeclaration) + c.body + "\r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, XmlSavingTest, testing::ValuesIn(kSavingCases),
-                         test::ParamName());
+INSTANTIATE_TEST_SUITE_P(Cases, XmlSavingTest, testing::ValuesIn(kSavingCases), test::ParamName());
 
 // What cannot go where the file already is, and a failure while the document
 // is made: the old file stays as it was, and nothing is left beside it.

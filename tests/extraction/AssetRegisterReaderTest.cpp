@@ -231,14 +231,10 @@ TEST_F(AssetRegisterReaderTest, TheCountIsWhatTheSixQueriesRead)
         insertAsset({{"KANRI", method}, {"KCODE", "9"}, {"GSHOUHOU", method}});
     }
     insertAsset({{"KANRI", "8"}, {"KCODE", "9999"}, {"GSHOUHOU", "1"}});
-    insertAsset({{"KANRI", "9"},
-                 {"KCODE", "9"},
-                 {"GSHOUHOU", "5"},
-                 {"SYUTODATE", "DATE '2019-04-01'"}});
-    insertAsset({{"KANRI", "10"},
-                 {"KCODE", "9"},
-                 {"GSHOUHOU", "5"},
-                 {"SYUTODATE", "DATE '2020-04-01'"}});
+    insertAsset(
+        {{"KANRI", "9"}, {"KCODE", "9"}, {"GSHOUHOU", "5"}, {"SYUTODATE", "DATE '2019-04-01'"}});
+    insertAsset(
+        {{"KANRI", "10"}, {"KCODE", "9"}, {"GSHOUHOU", "5"}, {"SYUTODATE", "DATE '2020-04-01'"}});
 
     std::size_t read = 0;
     for (std::int32_t method = 1; method <= 6; ++method) {
@@ -246,8 +242,7 @@ TEST_F(AssetRegisterReaderTest, TheCountIsWhatTheSixQueriesRead)
     }
     fb::TransactionScope scope(DM().IBTransactionDAT(), fb::TransactionScope::OnFailure::Commit);
     auto query = DM().CreateAccQuery("ACCDAT", false);
-    const std::uint64_t counted =
-        AssetRegisterReader(*query).count(company.KISHU, company.KIMATU);
+    const std::uint64_t counted = AssetRegisterReader(*query).count(company.KISHU, company.KIMATU);
     query.reset();
     scope.commit();
 

@@ -502,8 +502,9 @@ TEST_F(DepreciationExportTest, SchedulesInSectionOrderWithLinesCountedPerSchedul
     std::vector<ReadProgress> told;
     TXmlSaveDoc writer("1.0", "Shift_JIS", "");
     writer.AddRootNode("REPORT", "");
-    THojinZeiGenka19DataMake builder(scheduleContextOf(company),
-                                     [&](const ReadProgress& progress) { told.push_back(progress); });
+    THojinZeiGenka19DataMake builder(scheduleContextOf(company), [&](const ReadProgress& progress) {
+        told.push_back(progress);
+    });
     EXPECT_EQ(builder.BuildData(writer), DataLoadResult::Written);
     EXPECT_EQ(DataPart(writer.SaveToBytes()), data);
     ASSERT_GE(told.size(), 2u);
