@@ -45,7 +45,7 @@ constexpr std::string_view kDoneLine = "DONE";
 
 constexpr std::string_view kWorkerEnded = "処理中のプロセスが異常終了しました。";
 
-std::vector<std::string> splitFields(std::string_view line)
+std::vector<std::string> decodeWireFields(std::string_view line)
 {
     std::vector<std::string> fields;
     std::size_t start = 0;
@@ -222,7 +222,7 @@ HeadlessExit workLoggedOn(Session& session, std::istream& in, std::ostream& out)
     out << joinFields({kReadyLine}) << std::flush;
     std::string line;
     while (std::getline(in, line)) {
-        const std::vector<std::string> fields = splitFields(line);
+        const std::vector<std::string> fields = decodeWireFields(line);
         if (fields.size() != 4 || fields[0] != kJobLine) {
             continue;
         }
@@ -464,7 +464,7 @@ private:
 
     void receive(Worker& worker, const std::string& line)
     {
-        const std::vector<std::string> fields = splitFields(line);
+        const std::vector<std::string> fields = decodeWireFields(line);
         if (fields.empty()) {
             return;
         }
@@ -723,7 +723,7 @@ int runBatchWorker(std::istream& in, std::ostream& out, const std::string& execu
     if (!std::getline(in, line)) {
         return exitStatus(HeadlessExit::Failed, 0);
     }
-    const std::vector<std::string> fields = splitFields(line);
+    const std::vector<std::string> fields = decodeWireFields(line);
     if (fields.size() != 4 || fields[0] != kLogonLine) {
         return exitStatus(HeadlessExit::Failed, 0);
     }
