@@ -13,17 +13,13 @@
 #include "support/FileText.h"
 #include "support/ParamName.h"
 #include "support/TemporaryFolder.h"
+#include "support/XmlDocumentBody.h"
 
 namespace rendo {
 namespace {
 
-constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n";
-
-std::string body(const TXmlSaveDoc& doc)
-{
-    const std::string bytes = doc.SaveToBytes();
-    return bytes.substr(kDeclaration.size(), bytes.size() - kDeclaration.size() - 2);
-}
+using test::documentBody;
+using test::kXmlDeclaration;
 
 // One call of a writer: an element opened, a text element, an element ended.
 struct Step {
@@ -168,7 +164,7 @@ TEST(XmlFragmentTest, FragmentsKeepTheOrderTheyWereAddedInAndAnEmptyOneAddsNothi
     doc.AddTextNode(data, "MIDDLE", "m", "", "");
     doc.AddFragment(data, std::move(second));
 
-    EXPECT_EQ(body(doc), "<R><EMPTY/><DATA><ONE/><MIDDLE>m</MIDDLE><TWO/></DATA></R>");
+    EXPECT_EQ(documentBody(doc), "<R><EMPTY/><DATA><ONE/><MIDDLE>m</MIDDLE><TWO/></DATA></R>");
 }
 
 TEST(XmlFragmentTest, RefusesWhatTheDocumentRefusesAndWritesNothingOfIt)
@@ -198,7 +194,7 @@ TEST(XmlFragmentTest, RefusesWhatTheDocumentRefusesAndWritesNothingOfIt)
         }
         fragment->EndElement();
         doc.AddFragment(root, std::move(fragment));
-        EXPECT_EQ(body(doc), "<R><S/></R>");
+        EXPECT_EQ(documentBody(doc), "<R><S/></R>");
     }
 }
 
@@ -211,7 +207,7 @@ TEST(XmlFragmentTest, AnUnfinishedFragmentOrAnUnbalancedEndIsRefused)
     EXPECT_THROW(fragment->EndElement(), XmlSaveError);
     fragment->StartElement("S", "", "");
     EXPECT_THROW(doc.AddFragment(root, std::move(fragment)), XmlSaveError);
-    EXPECT_EQ(body(doc), "<R/>");
+    EXPECT_EQ(documentBody(doc), "<R/>");
 }
 
 // The rows wait in an unnamed file: nothing is ever seen in the folder, and
@@ -337,7 +333,7 @@ TEST_P(XmlSavingTest, TheFileIsTheOneTheWholeDocumentGives)
         c.whileSaving(doc, root);
     });
     EXPECT_FALSE(doc.Saving());
-    EXPECT_EQ(test::fileText(path), std::string(kDeclaration) + c.body + "\r\n");
+    EXPECT_EQ(test::fileText(path), std::string(kXmlDeclaration) + c.body + "\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, XmlSavingTest, testing::ValuesIn(kSavingCases), test::ParamName());

@@ -17,20 +17,13 @@
 #include "support/FileText.h"
 #include "support/ParamName.h"
 #include "support/TemporaryFolder.h"
+#include "support/XmlDocumentBody.h"
 
 namespace rendo {
 namespace {
 
-constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n";
-
-// The document element of the saved bytes, without declaration and line ends.
-std::string body(const TXmlSaveDoc& doc)
-{
-    const std::string bytes = doc.SaveToBytes();
-    EXPECT_EQ(bytes.substr(0, kDeclaration.size()), kDeclaration);
-    EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
-    return bytes.substr(kDeclaration.size(), bytes.size() - kDeclaration.size() - 2);
-}
+using test::documentBody;
+using test::kXmlDeclaration;
 
 std::set<std::string> entriesOf(const std::string& folder)
 {
@@ -64,7 +57,7 @@ TEST_P(EscapeTest, EscapesOnceAndTheFileHoldsTheTextEscapedTwice)
     doc.AddTextNode(root, "V", c.value, "a", c.value);
     const std::string element =
         c.stored.empty() ? "<V a=\"\"/>" : "<V a=\"" + c.stored + "\">" + c.stored + "</V>";
-    EXPECT_EQ(body(doc), cp932::fromUtf8("<R>" + element + "</R>"));
+    EXPECT_EQ(documentBody(doc), cp932::fromUtf8("<R>" + element + "</R>"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -114,7 +107,7 @@ TEST(XmlSaveDocTest, NamespaceOfTheRootIsEscapedLikeAnyValue)
 {
     TXmlSaveDoc doc("1.0", "Shift_JIS", "");
     doc.AddRootNode("R", "urn:a&b");
-    EXPECT_EQ(body(doc), "<R xmlns=\"urn:a&amp;amp;b\"/>");
+    EXPECT_EQ(documentBody(doc), "<R xmlns=\"urn:a&amp;amp;b\"/>");
 }
 
 TEST(XmlSaveDocTest, JapaneseTextIsWrittenAsCp932Bytes)
@@ -123,7 +116,7 @@ TEST(XmlSaveDocTest, JapaneseTextIsWrittenAsCp932Bytes)
     const XmlNode root = doc.AddRootNode("R", "");
     // ㈱ and ① exist only in the Windows extension of Shift_JIS.
     doc.AddTextNode(root, "資産", "平成㈱①", "名", "ｶﾅ");
-    EXPECT_EQ(body(doc),
+    EXPECT_EQ(documentBody(doc),
               "<R><\x8E\x91\x8E\x59 \x96\xBC=\"\xB6\xC5\">\x95\xBD\x90\xAC\x87\x8A\x87\x40</"
               "\x8E\x91\x8E\x59></R>");
 }
@@ -136,7 +129,7 @@ TEST(XmlSaveDocTest, LineBreaksAndTabsSurviveReading)
     TXmlSaveDoc doc("1.0", "Shift_JIS", "");
     const XmlNode root = doc.AddRootNode("R", "");
     doc.AddTextNode(root, "V", "a\rb\nc\td", "t", "a\rb\nc\td");
-    EXPECT_EQ(body(doc), "<R><V t=\"a&#13;b&#10;c&#9;d\">a&#13;b\nc\td</V></R>");
+    EXPECT_EQ(documentBody(doc), "<R><V t=\"a&#13;b&#10;c&#9;d\">a&#13;b\nc\td</V></R>");
 }
 
 // How each kind of value is written, character class by character class:
@@ -167,13 +160,13 @@ TEST_P(StoredFormTest, TextAttributeAndNamespaceEachKeepTheirOwnRules)
         const std::string both = c.asText.empty()
                                      ? "<B b=\"" + c.asAttribute + "\"/>"
                                      : "<B b=\"" + c.asAttribute + "\">" + c.asText + "</B>";
-        EXPECT_EQ(body(doc), cp932::fromUtf8("<R>" + text + "<A a=\"" + c.asAttribute + "\"/>" +
-                                             both + "</R>"));
+        EXPECT_EQ(documentBody(doc), cp932::fromUtf8("<R>" + text + "<A a=\"" + c.asAttribute +
+                                                     "\"/>" + both + "</R>"));
     }
     TXmlSaveDoc doc("1.0", "Shift_JIS", "");
     doc.AddRootNode("R", c.value);
     const std::string root = c.value.empty() ? "<R/>" : "<R xmlns=\"" + c.asNamespace + "\"/>";
-    EXPECT_EQ(body(doc), cp932::fromUtf8(root));
+    EXPECT_EQ(documentBody(doc), cp932::fromUtf8(root));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -203,7 +196,7 @@ TEST(XmlSaveDocTest, AttributeNamesWithAPrefixAreWrittenAsGiven)
     doc.AddNode(root, "A", "xml:lang", "ja");
     doc.AddTextNode(root, "B", "t", "p:q", "1");
     doc.AddNode(root, "p:C", "xmlns", "urn:y");
-    EXPECT_EQ(body(doc),
+    EXPECT_EQ(documentBody(doc),
               "<R xmlns=\"urn:x\"><A xml:lang=\"ja\"/><B p:q=\"1\">t</B>"
               "<p:C xmlns=\"urn:y\"/></R>");
 }
@@ -228,7 +221,7 @@ TEST(XmlSaveDocTest, ChildrenKeepTheirOrderWhenAdditionsInterleave)
     doc.AddTextNode(d, "d1", "6", "", "");
     doc.AddTextNode(c, "c1", "7", "", "");
     doc.AddNode(XmlNode(), "E", "", "");
-    EXPECT_EQ(body(doc),
+    EXPECT_EQ(documentBody(doc),
               "<R><A><a1>1</a1><a2>3</a2><a3/><C><D><d1>6</d1></D><c1>7</c1></C>"
               "<a4>4</a4></A><B k=\"v\"><b1>2</b1><b2>5</b2></B><E/></R>");
 }
@@ -257,7 +250,7 @@ TEST(XmlSaveDocTest, LargeDocumentKeepsEveryByte)
         expected += "</ROW>";
     }
     expected += "</R>";
-    EXPECT_EQ(body(doc), expected);
+    EXPECT_EQ(documentBody(doc), expected);
 
     test::TemporaryFolder folder;
     const std::string path = folder / "large.xml";
@@ -286,7 +279,7 @@ TEST(XmlSaveDocTest, CharacterOutsideCp932IsRefusedNamingTheElement)
         } catch (const XmlSaveError& error) {
             EXPECT_NE(std::string(error.what()).find("「V」"), std::string::npos) << error.what();
         }
-        EXPECT_EQ(body(doc), "<R/>") << "a refused element must not stay in the document";
+        EXPECT_EQ(documentBody(doc), "<R/>") << "a refused element must not stay in the document";
     }
 }
 
@@ -340,7 +333,7 @@ TEST(XmlSaveDocTest, ControlCharactersAreRefusedNamingWhereTheyWouldGo)
                     << message;
                 EXPECT_EQ(message.find(character), std::string::npos) << "shown raw";
             }
-            EXPECT_EQ(body(doc), "<R/>");
+            EXPECT_EQ(documentBody(doc), "<R/>");
         }
         SCOPED_TRACE("namespace");
         TXmlSaveDoc doc("1.0", "Shift_JIS", "");
@@ -383,7 +376,7 @@ TEST(XmlSaveDocTest, NameTheXmlModelRejectsThrowsAndLeavesTheDocumentAsItWas)
             },
             XmlSaveError);
         EXPECT_THROW(doc.AddTextNode(root, c.element, "t", c.attribute, "v"), XmlSaveError);
-        EXPECT_EQ(body(doc), "<R/>");
+        EXPECT_EQ(documentBody(doc), "<R/>");
     }
 }
 
@@ -398,8 +391,8 @@ TEST(XmlSaveDocTest, CallerErrorsThrowInsteadOfCrashing)
     TXmlSaveDoc other("1.0", "Shift_JIS", "");
     const XmlNode foreign = other.AddRootNode("F", "");
     EXPECT_THROW(doc.AddNode(foreign, "A", "", ""), XmlSaveError);
-    EXPECT_EQ(body(doc), "<R/>");
-    EXPECT_EQ(body(other), "<F/>");
+    EXPECT_EQ(documentBody(doc), "<R/>");
+    EXPECT_EQ(documentBody(other), "<F/>");
 }
 
 // The message names what was wrong and where, word for word.
@@ -438,7 +431,7 @@ TEST(XmlSaveDocTest, EachRefusalHasItsOwnMessage)
         } catch (const XmlSaveError& error) {
             EXPECT_EQ(error.what(), c.message);
         }
-        EXPECT_EQ(body(doc), "<R/>");
+        EXPECT_EQ(documentBody(doc), "<R/>");
     }
 
     const auto messageOf = [](const std::function<void()>& action) -> std::string {
@@ -479,7 +472,7 @@ TEST(XmlSaveDocTest, SecondRootReplacesTheFirst)
     doc.AddNode(XmlNode(), "CHILD", "", "");
     doc.AddRootNode("NEW", "");
     doc.AddNode(XmlNode(), "X", "", "");
-    EXPECT_EQ(body(doc), "<NEW><X/></NEW>");
+    EXPECT_EQ(documentBody(doc), "<NEW><X/></NEW>");
 }
 
 // --- Saving -------------------------------------------------------------
