@@ -345,6 +345,18 @@ void DataSentaku::lockClick(int row)
     rebuildRow(row);
 }
 
+void DataSentaku::updateRows(const std::function<void(std::size_t row)>& starting,
+                             const std::function<bool()>& stopped)
+{
+    for (std::size_t r = 0; r < m_rows.size(); ++r) {
+        starting(r);
+        refreshRow(static_cast<int>(r));
+        if (stopped()) {
+            break;
+        }
+    }
+}
+
 void DataSentaku::refreshRow(int row)
 {
     if (row < 0 || static_cast<std::size_t>(row) >= m_rows.size()) {

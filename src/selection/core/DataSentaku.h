@@ -89,6 +89,11 @@ public:
     void lockClick(int row);
     // One row read again from its folder.
     void refreshRow(int row);
+    // "更新": every row read again from its folder, in order; starting(row)
+    // before each one, and stopped() after each, which ends the update when
+    // it says so. The rows that were read keep what was read.
+    void updateRows(const std::function<void(std::size_t row)>& starting,
+                    const std::function<bool()>& stopped);
     // Marks a row's data set damaged.
     void markDamaged(int row);
     // What the detail box gets for a row: the data path as the list holds it
