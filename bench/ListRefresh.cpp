@@ -2,8 +2,10 @@
 // the export command does (the environment of `rendo-sample env`, operator 10,
 // RENDO_PASSWORD), opens the data selection of processing type 3, and reads
 // every row again as the window's "更新" does. Prints the rows and the
-// seconds of the update; with DUMP, writes each row's texts to it, one line
+// seconds of the update (wall and processor); with DUMP, writes each row's texts to it, one line
 // a row, so that two runs can be compared.
+#include <sys/resource.h>
+
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -22,6 +24,17 @@ namespace {
 
 std::string g_dump;
 
+// The processor time of the whole process, every thread.
+double processorSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& time) {
+        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 rendo::HeadlessExit refreshAll(rendo::Session& session, rendo::THojinZeiGenkaDataExport&,
                                const rendo::HeadlessExportOptions&, std::ostream& out)
 {
@@ -35,10 +48,11 @@ rendo::HeadlessExit refreshAll(rendo::Session& session, rendo::THojinZeiGenkaDat
         return rendo::HeadlessExit::Failed;
     }
     std::size_t read = 0;
+    const double processorStart = processorSeconds();
     const auto start = std::chrono::steady_clock::now();
     selection.updateRows([&read](std::size_t) { ++read; }, [] { return false; });
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-    out << read << ' ' << seconds.count() << '\n';
+    out << read << ' ' << seconds.count() << ' ' << processorSeconds() - processorStart << '\n';
     if (!g_dump.empty()) {
         std::ofstream dump(g_dump);
         for (const rendo::SentakuRow& row : selection.rows()) {
