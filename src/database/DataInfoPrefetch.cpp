@@ -51,16 +51,15 @@ std::optional<TDataInfomationRec> DataInfoPrefetch::take(const std::string& fold
     if (index == m_slots.size()) {
         return std::nullopt;
     }
-    m_first = index + 1;
+    // The workers go on from here; the caller waits for a read not begun
+    // rather than making the slower full read beside them.
+    m_first = index;
     m_changed.notify_all();
     Slot& slot = m_slots[index];
-    if (slot.state == State::Waiting) {
-        // Not begun: the caller is as quick reading it itself.
-        slot.state = State::Failed;
-        return std::nullopt;
-    }
     m_changed.wait(lock,
                    [&slot] { return slot.state == State::Read || slot.state == State::Failed; });
+    m_first = index + 1;
+    m_changed.notify_all();
     if (slot.state == State::Failed) {
         return std::nullopt;
     }

@@ -36,9 +36,9 @@ public:
     DataInfoPrefetch(const DataInfoPrefetch&) = delete;
     DataInfoPrefetch& operator=(const DataInfoPrefetch&) = delete;
 
-    // The read of folder (as given), waiting for it when it is under way;
-    // empty when it failed or the folder is not ahead in the list. The
-    // folders before it are given up.
+    // The read of folder (as given), waiting for it; empty when it failed
+    // or the folder is not ahead in the list. The folders before it are
+    // given up.
     std::optional<TDataInfomationRec> take(const std::string& folder);
 
     // The workers a machine gets.

@@ -412,6 +412,7 @@ TEST_F(DataSentakuSiteTest, TheListUpdateLeavesWhatRefreshingEachRowLeaves)
     const fs::path damagedFolder = s_site->layout().dataFolder(3);
     const fs::path goneFolder = s_site->layout().dataFolder(5);
     const fs::path saved = m_work.path() / "saved";
+    fs::create_directories(saved);
     fs::copy(damagedFolder, saved / "3", fs::copy_options::recursive);
     fs::copy(goneFolder, saved / "5", fs::copy_options::recursive);
     const auto restore = [&] {
