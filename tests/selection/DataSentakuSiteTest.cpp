@@ -13,6 +13,8 @@
 #include "common/ApplicationState.h"
 #include "common/IniFile.h"
 #include "common/StringUtils.h"
+#include "database/DataInfoPrefetch.h"
+#include "database/DatabaseNames.h"
 #include "database/OperatorSettings.h"
 #include "database/TDM.h"
 #include "database/TDataInfomation.h"
@@ -422,6 +424,14 @@ TEST_F(DataSentakuSiteTest, TheListUpdateLeavesWhatRefreshingEachRowLeaves)
         }
         test::runSql(s_site->layout().systemDatabase, "UPDATE DATALIST SET DATA_STATUS = 0");
     };
+    // A first read of each data set stores the settings the read ahead needs.
+    {
+        DataSentaku selection(DM());
+        ASSERT_TRUE(selection.prepare());
+        for (std::size_t r = 0; r < selection.rows().size(); ++r) {
+            selection.refreshRow(static_cast<int>(r));
+        }
+    }
     const DataCheckHookScope hook(DM());
     ApplicationState().DataCheckSetting = 1;
     for (const Case& c : cases) {
@@ -525,6 +535,11 @@ TEST_F(DataSentakuSiteTest, TheReadAtOnceGivesWhatTheDataInfoReadGives)
          "UPDATE ACCREG SET ATEXT = '0' WHERE AGROUP = '基本設定' AND ACODE = '＃USE'", false},
     };
     TDataInfomation information(DM());
+    // A data set's first full read stores the settings the read ahead needs.
+    for (const Case& c : cases) {
+        TDataInfomationRec stored;
+        ASSERT_EQ(information.ReadFromDatabase(s_site->layout().dataFolder(c.set), stored), 1);
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string folder = s_site->layout().dataFolder(c.set);
@@ -556,6 +571,46 @@ TEST_F(DataSentakuSiteTest, TheReadAtOnceGivesWhatTheDataInfoReadGives)
             EXPECT_EQ(taken, full);
         }
     }
+}
+
+// The read ahead gives each listed data set that opens, in the order taken;
+// a damaged one, one not listed and one already passed come back empty, for
+// the caller to read the usual way. Workers left with reads to make stop.
+TEST_F(DataSentakuSiteTest, TheReadAheadGivesTheDataSetsThatOpen)
+{
+    const fs::path damaged = m_work.path() / "damaged";
+    fs::create_directories(damaged);
+    test::writeFile(damaged / "ndacc.fdb", std::string(64 * 1024, '\x5A'));
+    const auto itemOf = [](const std::string& folder) {
+        return DataInfoPrefetch::Item{
+            folder, databaseName(ServerModeKind::StandAlone, "", folder, kCompanyDatabaseFile)};
+    };
+    TDataInfomation information(DM());
+    const std::vector<std::string> sound = {s_site->layout().dataFolder(1),
+                                            s_site->layout().dataFolder(2)};
+    // A data set's first full read stores the settings the read ahead needs.
+    for (const std::string& folder : sound) {
+        TDataInfomationRec stored;
+        ASSERT_EQ(information.ReadFromDatabase(folder, stored), 1);
+    }
+    for (const unsigned workers : {1u, 3u}) {
+        SCOPED_TRACE(workers);
+        DataInfoPrefetch prefetch({itemOf(sound[0]), itemOf(damaged.string()), itemOf(sound[1])},
+                                  TDM::attachOptions(), information.versions(), workers);
+        const auto first = prefetch.take(sound[0]);
+        EXPECT_FALSE(prefetch.take(s_site->layout().dataFolder(4)));
+        EXPECT_FALSE(prefetch.take(damaged.string()));
+        const auto second = prefetch.take(sound[1]);
+        EXPECT_FALSE(prefetch.take(sound[0]));
+        ASSERT_TRUE(first);
+        ASSERT_TRUE(second);
+        EXPECT_EQ(first->Shougou,
+                  IniFile(s_site->layout().dataInfoFile(1)).readString("DATAINFO", "SHOUGOU", ""));
+        EXPECT_EQ(second->Shougou,
+                  IniFile(s_site->layout().dataInfoFile(2)).readString("DATAINFO", "SHOUGOU", ""));
+    }
+    DataInfoPrefetch untaken({itemOf(sound[0]), itemOf(sound[1])}, TDM::attachOptions(),
+                             information.versions(), 2);
 }
 
 // "情報" around the detail box: the data check before it marks only a
