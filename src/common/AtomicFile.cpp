@@ -178,6 +178,40 @@ bool hasNoWriteBit(const struct stat& status)
     return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
+// 0 when the existing regular file may be replaced; why not otherwise.
+int targetRefusal(const std::string& fileName, const struct stat& status)
+{
+    if (const int refusal = refusalOf(status); refusal != 0) {
+        return refusal;
+    }
+    // A file its owner made read-only is not replaced behind their back,
+    // not even by root, whom access() lets through.
+    if (hasNoWriteBit(status)) {
+        return EACCES;
+    }
+    if (::access(fileName.c_str(), W_OK) != 0) {
+        return errno;
+    }
+    return 0;
+}
+
+// The same for a folder made read-only.
+bool folderIsReadOnly(const std::string& folder)
+{
+    struct stat folderStat {};
+    return ::stat(folder.c_str(), &folderStat) == 0 && hasNoWriteBit(folderStat);
+}
+
+std::string resolvedPath(const std::string& path)
+{
+    std::string fileName = path;
+    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+        fileName = resolved;
+        std::free(resolved);
+    }
+    return fileName;
+}
+
 // The temporary file while it is written: removed unless it became the target.
 class PendingTemporary {
 public:
@@ -255,6 +289,37 @@ void FileSink::appendLarge(std::string_view bytes)
     writeOut(bytes);
 }
 
+bool holdsAlready(const std::string& path, std::string_view bytes)
+{
+    const std::string fileName = resolvedPath(path);
+    struct stat status {};
+    if (::stat(fileName.c_str(), &status) != 0 || targetRefusal(fileName, status) != 0 ||
+        static_cast<std::uintmax_t>(status.st_size) != bytes.size()) {
+        return false;
+    }
+    const std::string folder = folderAndName(fileName).first;
+    if (folderIsReadOnly(folder) || ::access(folder.c_str(), W_OK | X_OK) != 0) {
+        return false;
+    }
+    const FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.isOpen()) {
+        return false;
+    }
+    std::string present(bytes.size() + 1, '\0');
+    std::size_t filled = 0;
+    while (filled < present.size()) {
+        const ssize_t got = ::read(file.get(), present.data() + filled, present.size() - filled);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    return filled == bytes.size() && std::string_view(present.data(), filled) == bytes;
+}
+
 int writeFileAtomically(const std::string& path, std::string_view bytes)
 {
     return writeFileAtomically(path, [bytes](FileSink& sink) { sink.append(bytes); });
@@ -277,28 +342,14 @@ int writeCopyAtomically(const std::string& path, const std::function<void(FileSi
 int AtomicWriter::write(const std::string& path, const std::function<void(FileSink&)>& produce,
                         const CopiedAttributes* copyOf)
 {
-    std::string fileName = path;
     // A copy replaces a link at the path; anything else is written where the
     // link points.
-    if (copyOf == nullptr) {
-        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-            fileName = resolved;
-            std::free(resolved);
-        }
-    }
+    const std::string fileName = copyOf == nullptr ? resolvedPath(path) : path;
     struct stat targetStat {};
     const bool targetExists = copyOf == nullptr && ::stat(fileName.c_str(), &targetStat) == 0;
     if (targetExists) {
-        if (const int refusal = refusalOf(targetStat); refusal != 0) {
+        if (const int refusal = targetRefusal(fileName, targetStat); refusal != 0) {
             return refusal;
-        }
-        // A file its owner made read-only is not replaced behind their back,
-        // not even by root, whom access() lets through.
-        if (hasNoWriteBit(targetStat)) {
-            return EACCES;
-        }
-        if (::access(fileName.c_str(), W_OK) != 0) {
-            return errno;
         }
     }
     if (struct stat present{}; copyOf != nullptr && ::lstat(fileName.c_str(), &present) == 0 &&
@@ -309,9 +360,7 @@ int AtomicWriter::write(const std::string& path, const std::function<void(FileSi
     }
 
     const auto [folder, name] = folderAndName(fileName);
-    // The same for a folder made read-only.
-    if (struct stat folderStat{};
-        ::stat(folder.c_str(), &folderStat) == 0 && hasNoWriteBit(folderStat)) {
+    if (folderIsReadOnly(folder)) {
         return EACCES;
     }
     const std::string host = thisHost();

@@ -83,6 +83,12 @@ inline constexpr int kNotARegularFile = -1;
 // host is this one and its process no longer runs.
 int writeFileAtomically(const std::string& path, std::string_view bytes);
 
+// True when the file at path holds these bytes already and
+// writeFileAtomically would be allowed to replace it: writing them again
+// would change nothing but its time, and costs a sync. A write that would
+// be refused is never skipped, so that it is still reported.
+bool holdsAlready(const std::string& path, std::string_view bytes);
+
 // The same for a file too large to hold in memory whole: produce writes the
 // bytes into the sink. An exception from produce (a stop request included)
 // leaves no temporary file and passes on to the caller.

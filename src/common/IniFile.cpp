@@ -583,7 +583,9 @@ bool IniFile::flush()
         m_errorString = "INIファイルを保存できません: ファイル名がありません";
         return false;
     }
-    if (!saveAtomically(m_fileName, toBytes(), m_errorString)) {
+    const std::string bytes = toBytes();
+    // Written again each time a data set is looked at, mostly unchanged.
+    if (!holdsAlready(m_fileName, bytes) && !saveAtomically(m_fileName, bytes, m_errorString)) {
         return false;
     }
     m_errorString.clear();

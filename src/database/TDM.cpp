@@ -83,15 +83,20 @@ TDM::TDM()
 
 TDM::~TDM() = default;
 
-void TDM::attachConnection(Connection& connection, const std::string& databaseName)
+fb::AttachOptions TDM::attachOptions()
 {
     const TSystemDef& state = ApplicationState();
     fb::AttachOptions options;
     options.userName = state.DbUser;
     options.password = state.DbPassword;
     options.characterSet = "SJIS_0208";
-    connection.options = options;
-    connection.attachment.attach(databaseName, options);
+    return options;
+}
+
+void TDM::attachConnection(Connection& connection, const std::string& databaseName)
+{
+    connection.options = attachOptions();
+    connection.attachment.attach(databaseName, *connection.options);
 }
 
 void TDM::closeQuietly(Connection& connection) noexcept

@@ -135,6 +135,10 @@ public:
 
     DataBookkeeping& bookkeeping() { return m_bookkeeping; }
 
+    // What every attachment of the module gives: the database user of the
+    // logon and the program's character set.
+    static fb::AttachOptions attachOptions();
+
 private:
     // A connection with its parameter list (user, password, character set),
     // which stays set after a failed attach until it is cleared.

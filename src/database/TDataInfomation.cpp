@@ -421,6 +421,83 @@ bool TDataInfomation::GetDataInfoRec(TDataInfomationRec& record)
     return false;
 }
 
+bool readDataInfoAtOnce(fb::Transaction& transaction, const TSeihinVersionList& versions,
+                        TDataInfomationRec& record)
+{
+    fb::Statement select(
+        transaction,
+        "SELECT A.ENTTEXT,A.DATATYPE,A.CODETYPE,A.SCODE1,A.SKANA,A.SHOUGOU,A.TANTOU,A.NENDO,"
+        "A.KISHU,A.KIMATU,A.SITEN,A.BUMON,A.DATALOCK,V.FOUND,V.MAJOR,V.MINOR1,V.MINOR2,\n"
+        "CASE WHEN A.SITEN>0 THEN (SELECT COUNT(SCODE) FROM SISETUMST WHERE SCODE <> '') END "
+        "AS SITENCNT,\n"
+        "CASE WHEN A.BUMON>0 THEN (SELECT COUNT(BCODE) FROM BUMONMST WHERE BCODE <> '') END "
+        "AS BUMONCNT,\n"
+        "(SELECT SUM(SIWAKECOUNT) FROM SISETUMST) AS YUKOU,\n"
+        "(SELECT COUNT(REC) FROM SIWAKE WHERE (DELFLG IN (1,2) AND TAISHAKU=1)) AS UPDEL,\n"
+        "(SELECT COALESCE(ATEXT,'') FROM ACCREG WHERE AGROUP=:AGROUP AND ACODE=:GASSAN) "
+        "AS GASSAN,\n"
+        "(SELECT COALESCE(ATEXT,'') FROM ACCREG WHERE AGROUP=:AGROUP AND ACODE=:MYNUMBER) "
+        "AS MYNUMBER\n"
+        "FROM ACCDEF1 A\n"
+        "LEFT JOIN (SELECT FIRST 1 1 AS FOUND,MAJOR,MINOR1,MINOR2 FROM ACCVERSION\n"
+        "WHERE REC=1 ORDER BY MAJOR,MINOR1,MINOR2) V ON 1=1\n"
+        "WHERE A.REC=1");
+    select.setString("AGROUP", kInfoBasicGroup);
+    select.setString("GASSAN", "合算データ区分");
+    select.setString("MYNUMBER", "＃USE");
+    fb::Cursor cursor = select.openCursor();
+    if (!cursor.fetch()) {
+        return false;
+    }
+    const std::optional<std::string> gassan = cursor.getString("GASSAN");
+    const std::optional<std::string> myNumber = cursor.getString("MYNUMBER");
+    if (!cursor.getInt32("FOUND") || !gassan || !myNumber) {
+        return false;
+    }
+    const auto registryInteger = [](const std::string& text) {
+        const RegistryValue value = registryValueFromText(regtype::kInteger, text, false);
+        const auto* number = std::get_if<std::int32_t>(&value);
+        return number ? *number : 0;
+    };
+    record.DataListName = cursor.getString("ENTTEXT").value_or("");
+    record.DataKbn = cursor.getInt32("DATATYPE").value_or(0);
+    record.CodeKbn = cursor.getInt32("CODETYPE").value_or(0);
+    record.Code = cursor.getString("SCODE1").value_or("");
+    record.Kana = cursor.getString("SKANA").value_or("");
+    record.Shougou = cursor.getString("SHOUGOU").value_or("");
+    record.Tanto = cursor.getInt32("TANTOU").value_or(0);
+    record.Nendo = cursor.getInt32("NENDO").value_or(0);
+    record.Kishu = dateText(cursor.getDate("KISHU"));
+    record.Kimatu = dateText(cursor.getDate("KIMATU"));
+    record.Siten = cursor.getInt32("SITEN").value_or(0);
+    record.Bumon = cursor.getInt32("BUMON").value_or(0);
+    record.UpdateLock = cursor.getInt32("DATALOCK").value_or(0);
+    record.SitenCnt = cursor.getInt32("SITENCNT").value_or(0);
+    record.BumonCnt = cursor.getInt32("BUMONCNT").value_or(0);
+    record.VerMajor = cursor.getInt32("MAJOR").value_or(0);
+    record.VerMinor1 = cursor.getInt32("MINOR1").value_or(0);
+    record.VerMinor2 = cursor.getInt32("MINOR2").value_or(0);
+    record.VerText = versions.VersionText(record.VerMajor, record.VerMinor1);
+    const std::int64_t valid = cursor.getInt64("YUKOU").value_or(0);
+    record.Siwake = countOf(valid);
+    record.TotalSiwake = countOf(valid + cursor.getInt64("UPDEL").value_or(0));
+    record.GassanKbn = byteOf(registryInteger(*gassan));
+    record.UseMyNumber = byteOf(registryInteger(*myNumber));
+    return true;
+}
+
+void takeDataInfo(const TDataInfomationRec& read, TDataInfomationRec& record)
+{
+    const TDataInfomationRec kept = record;
+    record = read;
+    record.Status = kept.Status;
+    record.OpCode = kept.OpCode;
+    record.OpName = kept.OpName;
+    record.ShareStatus = kept.ShareStatus;
+    record.ShareOpCode = kept.ShareOpCode;
+    record.ShareOpName = kept.ShareOpName;
+}
+
 std::int32_t TDataInfomation::ReadFromDatabase(const std::string& folder,
                                                TDataInfomationRec& record)
 {

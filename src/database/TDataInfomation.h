@@ -76,6 +76,8 @@ struct TDataInfomationRec {
     std::string VerText;
     std::uint8_t GassanKbn = 0;
     std::uint8_t UseMyNumber = 0;
+
+    bool operator==(const TDataInfomationRec&) const = default;
 };
 
 // The product version labels of data versions ("1.0" → "09版", …).
@@ -96,6 +98,21 @@ public:
 private:
     std::vector<Entry> m_entries;
 };
+
+namespace fb {
+class Transaction;
+}
+
+// What GetDataInfoRec reads from a company database, in one statement in the
+// caller's transaction, into record. False, with record in part filled, when
+// the database lacks a row or a setting that GetDataInfoRec would first
+// store or leave out: then that read must run instead. Failures are thrown
+// as fb::DatabaseError and reported nowhere, so that it can run on any thread.
+bool readDataInfoAtOnce(fb::Transaction& transaction, const TSeihinVersionList& versions,
+                        TDataInfomationRec& record);
+// Puts what readDataInfoAtOnce read into record, as GetDataInfoRec would
+// have: all but the state fields, which come from the information file.
+void takeDataInfo(const TDataInfomationRec& read, TDataInfomationRec& record);
 
 // A data set's facts, read from and written to its information file
 // (stand-alone) or derived from the data list and the database (server
@@ -135,6 +152,7 @@ public:
                               const TDataInfomationRec& record);
     bool IsUseData(const std::string& folder);
     std::string VersionText(std::int32_t major, std::int32_t minor) const;
+    const TSeihinVersionList& versions() const { return m_versions; }
     bool MarkShared(const std::string& folder, std::int32_t shareStatus);
 
     // Takes the data set of a shared server's folder into a local folder: 1

@@ -455,6 +455,46 @@ TEST_F(IniDiskTest, FailedSaveLeavesEverythingAsItWas)
     }
 }
 
+// A save that would write the bytes the file holds leaves the file alone (the
+// same inode, no sync); a changed value, or an unchanged one that may not be
+// written, goes the usual way.
+TEST_F(IniDiskTest, SavingUnchangedBytesLeavesTheFileAlone)
+{
+    struct Case {
+        const char* name;
+        const char* value;
+        mode_t folderMode;
+        bool flushed;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"unchanged", "old", 0755, true, false},
+        {"changed", "new", 0755, true, true},
+        {"unchanged, read-only folder", "old", 0555, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = m_folder.write("f/app.ini", "[S]\r\nK=old\r\nL=1\r\n");
+        ::chmod((m_folder / "f").c_str(), c.folderMode);
+        struct stat before {};
+        ASSERT_EQ(::stat(file.c_str(), &before), 0);
+        IniFile ini(file);
+        // Erased and written again, as the information file's sections are.
+        ini.eraseSection("S");
+        ini.writeString("S", "K", c.value);
+        ini.writeInteger("S", "L", 1);
+        ASSERT_TRUE(ini.isModified());
+        EXPECT_EQ(ini.flush(), c.flushed) << ini.errorString();
+        EXPECT_EQ(ini.isModified(), !c.flushed);
+        struct stat after {};
+        ASSERT_EQ(::stat(file.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino != before.st_ino, c.replaced);
+        EXPECT_EQ(IniFile(file).readString("S", "K"), c.flushed ? c.value : "old");
+        ::chmod((m_folder / "f").c_str(), 0755);
+        std::filesystem::remove_all(m_folder / "f");
+    }
+}
+
 TEST_F(IniDiskTest, FailedRenameLeavesNoTemporaryFile)
 {
     // The temporary file is written, but a folder now stands where it must go.

@@ -6,15 +6,19 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/ApplicationProfile.h"
 #include "common/ApplicationState.h"
 #include "common/IniFile.h"
 #include "common/StringUtils.h"
+#include "database/DataInfoPrefetch.h"
+#include "database/DatabaseNames.h"
 #include "database/OperatorSettings.h"
 #include "database/TDM.h"
 #include "database/TDataInfomation.h"
+#include "firebird/TransactionScope.h"
 #include "selection/core/DataSentaku.h"
 #include "selection/core/DataSentakuCommands.h"
 #include "selection/core/DetailDataSource.h"
@@ -364,6 +368,249 @@ TEST_F(DataSentakuSiteTest, RefreshingARowThatCannotBeReadKeepsTheDamageMark)
         EXPECT_EQ(statusAfter, c.damaged ? 10 : 1);
         EXPECT_EQ(nameAfter, companyName);
     }
+}
+
+// What a list update leaves: the rows (as made again from scratch, too), the
+// data list as a new selection loads it, the information files, the
+// messages.
+struct UpdateOutcome {
+    std::vector<std::string> rows;
+    bool rowsAsRebuilt = false;
+    std::vector<std::string> listed;
+    std::vector<std::string> informationFiles;
+    std::vector<std::string> messages;
+    bool operator==(const UpdateOutcome&) const = default;
+};
+
+std::vector<std::string> rowTexts(const DataSentaku& selection)
+{
+    std::vector<std::string> texts;
+    for (const SentakuRow& row : selection.rows()) {
+        std::string text =
+            row.dataPath + (row.damaged ? " damaged" : "") + (row.grey ? " grey" : "");
+        for (const std::string& cell : row.texts) {
+            text += "|" + cell;
+        }
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+// "更新" reads every row ahead on workers and writes the data list in a few
+// transactions; what it leaves is what reading the rows one by one leaves,
+// with a damaged data set and one whose database is gone among sound ones.
+TEST_F(DataSentakuSiteTest, TheListUpdateLeavesWhatRefreshingEachRowLeaves)
+{
+    struct Case {
+        const char* name;
+        bool damaged;  // data set 3
+        bool gone;     // data set 5
+    };
+    const Case cases[] = {
+        {"sound", false, false},
+        {"a damaged one", true, false},
+        {"a damaged one and a gone one", true, true},
+    };
+    const fs::path damagedFolder = s_site->layout().dataFolder(3);
+    const fs::path goneFolder = s_site->layout().dataFolder(5);
+    const fs::path saved = m_work.path() / "saved";
+    fs::create_directories(saved);
+    fs::copy(damagedFolder, saved / "3", fs::copy_options::recursive);
+    fs::copy(goneFolder, saved / "5", fs::copy_options::recursive);
+    const auto restore = [&] {
+        for (const auto& [folder, name] : {std::pair{damagedFolder, "3"}, {goneFolder, "5"}}) {
+            fs::remove_all(folder);
+            fs::copy(saved / name, folder, fs::copy_options::recursive);
+        }
+        test::runSql(s_site->layout().systemDatabase, "UPDATE DATALIST SET DATA_STATUS = 0");
+    };
+    // A first read of each data set stores the settings the read ahead needs.
+    {
+        DataSentaku selection(DM());
+        ASSERT_TRUE(selection.prepare());
+        for (std::size_t r = 0; r < selection.rows().size(); ++r) {
+            selection.refreshRow(static_cast<int>(r));
+        }
+    }
+    const DataCheckHookScope hook(DM());
+    ApplicationState().DataCheckSetting = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UpdateOutcome outcomes[2];
+        for (const bool together : {true, false}) {
+            if (c.damaged) {
+                test::writeFile(damagedFolder / "ndacc.fdb", std::string(64 * 1024, '\x5A'));
+            }
+            if (c.gone) {
+                fs::remove(goneFolder / "ndacc.fdb");
+            }
+            UpdateOutcome& outcome = outcomes[together ? 0 : 1];
+            {
+                DataSentaku selection(DM());
+                ASSERT_TRUE(selection.prepare());
+                messages.clear();
+                std::size_t started = 0;
+                if (together) {
+                    selection.updateRows([&started](std::size_t) { ++started; },
+                                         [] { return false; });
+                    EXPECT_EQ(started, selection.rows().size());
+                } else {
+                    for (std::size_t r = 0; r < selection.rows().size(); ++r) {
+                        selection.refreshRow(static_cast<int>(r));
+                    }
+                }
+                EXPECT_FALSE(DM().IBTransactionDEF().isActive());
+                outcome.rows = rowTexts(selection);
+                selection.display();
+                outcome.rowsAsRebuilt = rowTexts(selection) == outcome.rows;
+                for (const auto& shown : messages.shown()) {
+                    outcome.messages.push_back(shown.text);
+                }
+            }
+            DataSentaku reloaded(DM());
+            ASSERT_TRUE(reloaded.prepare());
+            outcome.listed = rowTexts(reloaded);
+            for (int set = 1; set <= 5; ++set) {
+                outcome.informationFiles.push_back(
+                    test::readFile(s_site->layout().dataInfoFile(set)));
+            }
+            restore();
+        }
+        EXPECT_TRUE(outcomes[0].rowsAsRebuilt);
+        EXPECT_EQ(outcomes[0].rows, outcomes[1].rows);
+        EXPECT_EQ(outcomes[0].listed, outcomes[1].listed);
+        EXPECT_EQ(outcomes[0].informationFiles, outcomes[1].informationFiles);
+        EXPECT_EQ(outcomes[0].messages, outcomes[1].messages);
+        EXPECT_EQ(c.damaged, !outcomes[0].messages.empty());
+    }
+}
+
+// A list update stopped after its second row has written those two rows to
+// the data list and left the others as they were, with no transaction open.
+TEST_F(DataSentakuSiteTest, AStoppedListUpdateLeavesTheRowsReadSoFar)
+{
+    const std::string database = s_site->layout().systemDatabase;
+    test::runSql(database, "UPDATE DATALIST SET SHOUGOU = 'STALE'");
+    std::vector<std::size_t> started;
+    {
+        DataSentaku selection(DM());
+        ASSERT_TRUE(selection.prepare());
+        ASSERT_GE(selection.rows().size(), 4u);
+        selection.updateRows([&started](std::size_t row) { started.push_back(row); },
+                             [&started] { return started.size() == 2; });
+        EXPECT_FALSE(DM().IBTransactionDEF().isActive());
+    }
+    EXPECT_EQ(started, (std::vector<std::size_t>{0, 1}));
+    DataSentaku reloaded(DM());
+    ASSERT_TRUE(reloaded.prepare());
+    std::vector<bool> stale;
+    for (std::size_t r = 0; r < reloaded.rows().size(); ++r) {
+        stale.push_back(reloaded.recordOf(static_cast<int>(r)).SHOUGOU == "STALE");
+    }
+    // Put back by a whole update.
+    reloaded.updateRows([](std::size_t) {}, [] { return false; });
+    EXPECT_EQ(stale, (std::vector<bool>{false, false, true, true, true}));
+    EXPECT_EQ(test::queryNumber(database, "SELECT COUNT(*) FROM DATALIST WHERE SHOUGOU = 'STALE'"),
+              0);
+}
+
+// The one statement of the read ahead gives what GetDataInfoRec gives, with
+// branches and departments counted; without a setting that GetDataInfoRec
+// would first store, it declines.
+TEST_F(DataSentakuSiteTest, TheReadAtOnceGivesWhatTheDataInfoReadGives)
+{
+    struct Case {
+        const char* name;
+        int set;
+        const char* change;
+        const char* undo;
+        bool read;
+    };
+    const Case cases[] = {
+        {"plain", 1, nullptr, nullptr, true},
+        {"medical", 3, nullptr, nullptr, true},
+        {"branches and departments", 2, "UPDATE ACCDEF1 SET SITEN = 1, BUMON = 1 WHERE REC = 1",
+         "UPDATE ACCDEF1 SET SITEN = 0, BUMON = 0 WHERE REC = 1", true},
+        {"setting missing", 4, "DELETE FROM ACCREG WHERE AGROUP = '基本設定' AND ACODE = '＃USE'",
+         "UPDATE ACCREG SET ATEXT = '0' WHERE AGROUP = '基本設定' AND ACODE = '＃USE'", false},
+    };
+    TDataInfomation information(DM());
+    // A data set's first full read stores the settings the read ahead needs.
+    for (const Case& c : cases) {
+        TDataInfomationRec stored;
+        ASSERT_EQ(information.ReadFromDatabase(s_site->layout().dataFolder(c.set), stored), 1);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = s_site->layout().dataFolder(c.set);
+        const std::string companyDatabase = (fs::path(folder) / "ndacc.fdb").string();
+        if (c.change != nullptr) {
+            test::runSql(companyDatabase, c.change);
+        }
+        TDataInfomationRec fromIni;
+        ASSERT_TRUE(information.ReadDataInfo(folder, fromIni));
+        TDataInfomationRec atOnce;
+        bool read = false;
+        {
+            ASSERT_TRUE(DM().fnAccDatConnected("", folder, false));
+            fb::TransactionScope scope(DM().IBTransactionDAT());
+            read = readDataInfoAtOnce(DM().IBTransactionDAT(), information.versions(), atOnce);
+            scope.commit();
+            DM().AccDatDisconnect(folder, false, false);
+        }
+        // Stores a missing setting again, with its default.
+        TDataInfomationRec full = fromIni;
+        EXPECT_EQ(information.ReadFromDatabase(folder, full), 1);
+        if (c.undo != nullptr) {
+            test::runSql(companyDatabase, c.undo);
+        }
+        EXPECT_EQ(read, c.read);
+        if (read) {
+            TDataInfomationRec taken = fromIni;
+            takeDataInfo(atOnce, taken);
+            EXPECT_EQ(taken, full);
+        }
+    }
+}
+
+// The read ahead gives each listed data set that opens, in the order taken;
+// a damaged one, one not listed and one already passed come back empty, for
+// the caller to read the usual way. Workers left with reads to make stop.
+TEST_F(DataSentakuSiteTest, TheReadAheadGivesTheDataSetsThatOpen)
+{
+    const fs::path damaged = m_work.path() / "damaged";
+    fs::create_directories(damaged);
+    test::writeFile(damaged / "ndacc.fdb", std::string(64 * 1024, '\x5A'));
+    const auto itemOf = [](const std::string& folder) {
+        return DataInfoPrefetch::Item{
+            folder, databaseName(ServerModeKind::StandAlone, "", folder, kCompanyDatabaseFile)};
+    };
+    TDataInfomation information(DM());
+    const std::vector<std::string> sound = {s_site->layout().dataFolder(1),
+                                            s_site->layout().dataFolder(2)};
+    // A data set's first full read stores the settings the read ahead needs.
+    for (const std::string& folder : sound) {
+        TDataInfomationRec stored;
+        ASSERT_EQ(information.ReadFromDatabase(folder, stored), 1);
+    }
+    for (const unsigned workers : {1u, 3u}) {
+        SCOPED_TRACE(workers);
+        DataInfoPrefetch prefetch({itemOf(sound[0]), itemOf(damaged.string()), itemOf(sound[1])},
+                                  TDM::attachOptions(), information.versions(), workers);
+        const auto first = prefetch.take(sound[0]);
+        EXPECT_FALSE(prefetch.take(s_site->layout().dataFolder(4)));
+        EXPECT_FALSE(prefetch.take(damaged.string()));
+        const auto second = prefetch.take(sound[1]);
+        EXPECT_FALSE(prefetch.take(sound[0]));
+        ASSERT_TRUE(first);
+        ASSERT_TRUE(second);
+        EXPECT_EQ(first->Shougou,
+                  IniFile(s_site->layout().dataInfoFile(1)).readString("DATAINFO", "SHOUGOU", ""));
+        EXPECT_EQ(second->Shougou,
+                  IniFile(s_site->layout().dataInfoFile(2)).readString("DATAINFO", "SHOUGOU", ""));
+    }
+    DataInfoPrefetch untaken({itemOf(sound[0]), itemOf(sound[1])}, TDM::attachOptions(),
+                             information.versions(), 2);
 }
 
 // "情報" around the detail box: the data check before it marks only a

@@ -21,6 +21,7 @@
 #include "support/FileText.h"
 #include "support/ParamName.h"
 #include "support/ShellTestSupport.h"
+#include "support/XmlDocumentBody.h"
 
 namespace rendo {
 namespace {
@@ -29,7 +30,6 @@ namespace fs = std::filesystem;
 using test::contains;
 using Table = std::vector<std::vector<std::string>>;
 
-constexpr const char* kDeclaration = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>";
 constexpr const char* kInUse = "このデータは、使用中のため処理が行えません。";
 constexpr const char* kNoAssets = "対象の減価償却資産が登録されていません。";
 constexpr const char* kNotConnected = "データの接続に失敗しました。";
@@ -323,7 +323,9 @@ TEST_P(BatchJobsTest, EachDataSetEndsItsOwnWayUnderOneLogon)
     // The written file alone, whole; no temporary file left.
     const auto company = sample::makeSampleCompany(1, sample::kDefaultSeed);
     EXPECT_EQ(filesIn(m_work / "out"), std::vector<std::string>{expectedName(company, 1)});
-    EXPECT_EQ(test::readFile(m_work / "out" / expectedName(company, 1)).rfind(kDeclaration, 0), 0u);
+    EXPECT_EQ(
+        test::readFile(m_work / "out" / expectedName(company, 1)).rfind(test::kXmlDeclaration, 0),
+        0u);
 
     EXPECT_EQ(count("SELECT COUNT(*) FROM RENDO_TEST_LOGONS"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM LOGONUSERLIST"), 0);
@@ -424,7 +426,7 @@ TEST_F(BatchStopTest, EndsEveryJobCleanlyAndTheNextRunWorks)
     }
     const auto first = sample::makeSampleCompany(1, sample::kDefaultSeed);
     EXPECT_EQ(filesIn(out), std::vector<std::string>{expectedName(first, 1)});
-    EXPECT_EQ(test::readFile(out / expectedName(first, 1)).rfind(kDeclaration, 0), 0u);
+    EXPECT_EQ(test::readFile(out / expectedName(first, 1)).rfind(test::kXmlDeclaration, 0), 0u);
     EXPECT_EQ(test::queryNumber(layout.systemDatabase, "SELECT COUNT(*) FROM LOGONUSERLIST"), 0);
 
     std::vector<std::string> again = arguments;

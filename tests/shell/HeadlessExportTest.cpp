@@ -25,6 +25,7 @@
 #include "support/SampleTestSupport.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ShellTestSupport.h"
+#include "support/XmlDocumentBody.h"
 
 namespace rendo {
 namespace {
@@ -32,7 +33,6 @@ namespace {
 namespace fs = std::filesystem;
 using test::ProgramRun;
 
-constexpr const char* kDeclaration = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>";
 constexpr const char* kLogonKey = "100000010";
 
 std::string dateText(Date date)
@@ -120,7 +120,7 @@ TEST_F(HeadlessExportTest, WritesTheFileAndRemembersIt)
     const ProgramRun first = runAs("10", 1, "out.xml");
     ASSERT_EQ(first.status, 0) << first.err;
     const fs::path written = m_work / "out.xml";
-    EXPECT_EQ(test::readFile(written).rfind(kDeclaration, 0), 0u);
+    EXPECT_EQ(test::readFile(written).rfind(test::kXmlDeclaration, 0), 0u);
     EXPECT_TRUE(contains(test::readFile(written), "<KOMONSAKINAME>"));
 
     const auto company = sample::makeSampleCompany(1, sample::kDefaultSeed);
@@ -139,7 +139,7 @@ TEST_F(HeadlessExportTest, WritesTheFileAndRemembersIt)
     fs::remove(written);
     const ProgramRun second = runAs("10", 1, "");
     ASSERT_EQ(second.status, 0) << second.err;
-    EXPECT_EQ(test::readFile(written).rfind(kDeclaration, 0), 0u);
+    EXPECT_EQ(test::readFile(written).rfind(test::kXmlDeclaration, 0), 0u);
 }
 
 TEST_F(HeadlessExportTest, TakesThePasswordFromTheEnvironment)
@@ -455,7 +455,7 @@ TEST_F(HeadlessExportTest, AFailedCloseDownAfterTheFileIsAWarning)
     test::runSql(layout().systemDatabase, "DELETE FROM LOGONUSERLIST");
 
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(test::readFile(m_work / "kept.xml").rfind(kDeclaration, 0), 0u);
+    EXPECT_EQ(test::readFile(m_work / "kept.xml").rfind(test::kXmlDeclaration, 0), 0u);
     EXPECT_TRUE(contains(result.err, "[警告]\nログイン情報の削除に失敗しました。")) << result.err;
     EXPECT_TRUE(contains(result.err, "[警告] 中間ファイルは作成されましたが")) << result.err;
     EXPECT_FALSE(contains(result.err, "[エラー]")) << result.err;
@@ -629,7 +629,7 @@ TEST(HeadlessClientExportTest, ExportsThroughTheServerAndFailsWhenItIsStopped)
 
     const ProgramRun written = test::runExportProgram(work, site.environment(), arguments);
     EXPECT_EQ(written.status, 0) << written.err;
-    EXPECT_EQ(test::readFile(work / "out.xml").rfind(kDeclaration, 0), 0u);
+    EXPECT_EQ(test::readFile(work / "out.xml").rfind(test::kXmlDeclaration, 0), 0u);
 
     // Nothing of the earlier file is lost by a notice or a refused logon.
     std::vector<std::string> emptyDataSet = arguments;
@@ -643,7 +643,7 @@ TEST(HeadlessClientExportTest, ExportsThroughTheServerAndFailsWhenItIsStopped)
     const ProgramRun refused = test::runExportProgram(work, site.environment(), wrongPassword);
     EXPECT_EQ(refused.status, 2);
     EXPECT_TRUE(contains(refused.err, "コードまたはパスワードが違います。")) << refused.err;
-    EXPECT_EQ(test::readFile(work / "out.xml").rfind(kDeclaration, 0), 0u);
+    EXPECT_EQ(test::readFile(work / "out.xml").rfind(test::kXmlDeclaration, 0), 0u);
 
     ASSERT_TRUE(server.stop());
     fs::remove(work / "out.xml");

@@ -1,22 +1,35 @@
 #include "selection/core/DataSentaku.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <filesystem>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "common/ApplicationState.h"
 #include "common/StringUtils.h"
 #include "common/TextHelpers.h"
 #include "common/UserMessages.h"
+#include "database/DataInfoPrefetch.h"
 #include "database/DatabaseNames.h"
+#include "database/ErrorReporter.h"
 #include "database/OperatorSettings.h"
 #include "database/TDM.h"
+#include "firebird/DatabaseError.h"
+#include "firebird/Transaction.h"
+#include "firebird/TransactionScope.h"
 #include "platform/Paths.h"
 #include "selection/core/DataStateText.h"
 #include "selection/core/ServerSentaku.h"
 
 namespace rendo {
+namespace {
+
+constexpr std::string_view kListUpdateFailure = "データリストの更新に失敗しました。";
+
+}  // namespace
 
 DataSentaku::DataSentaku(TDM& module)
     : m_module(module), m_store(module), m_info(module), m_states(module, m_info)
@@ -24,6 +37,8 @@ DataSentaku::DataSentaku(TDM& module)
     m_store.ServerMode = ApplicationState().ServerMode;
     m_info.ServerMode = ApplicationState().ServerMode;
 }
+
+DataSentaku::~DataSentaku() = default;
 
 void DataSentaku::setParams(const std::vector<std::string>& lines)
 {
@@ -345,6 +360,101 @@ void DataSentaku::lockClick(int row)
     rebuildRow(row);
 }
 
+void DataSentaku::updateRows(const std::function<void(std::size_t row)>& starting,
+                             const std::function<bool()>& stopped)
+{
+    // The rows' writes to the data list go in one transaction at a time,
+    // committed a moment after it began: a commit a row waited for the disk
+    // each time, and a long one would hold the rows from other programs.
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kBatchTime = std::chrono::milliseconds(250);
+    fb::Transaction& listTransaction = m_module.IBTransactionDEF();
+    std::optional<fb::TransactionScope> batch;
+    Clock::time_point batchStart;
+    const auto commitBatch = [&batch] {
+        if (!batch) {
+            return;
+        }
+        try {
+            batch->commit();
+        } catch (const fb::DatabaseError& error) {
+            ReportDbError(error, "TDataSentaku.updateRows", kListUpdateFailure, false);
+        }
+        batch.reset();
+    };
+    startPrefetch();
+    // Whichever way the update ends, the workers are stopped.
+    struct PrefetchStop {
+        std::unique_ptr<DataInfoPrefetch>& prefetch;
+        ~PrefetchStop() { prefetch.reset(); }
+    } prefetchStop{m_prefetch};
+    for (std::size_t r = 0; r < m_rows.size(); ++r) {
+        starting(r);
+        if (!batch && m_module.IBDatabaseDEF().isConnected() && !listTransaction.isActive()) {
+            batch.emplace(listTransaction);
+            batchStart = Clock::now();
+        }
+        refreshRow(static_cast<int>(r));
+        if (batch && Clock::now() - batchStart >= kBatchTime) {
+            commitBatch();
+        }
+        if (stopped()) {
+            break;
+        }
+    }
+    commitBatch();
+}
+
+void DataSentaku::startPrefetch()
+{
+    const TSystemDef& state = ApplicationState();
+    if (state.ServerMode != ServerModeKind::StandAlone) {
+        return;
+    }
+    // The rows that refreshRow reads from their company database.
+    DataFileOps& files = m_module.fileOps();
+    std::vector<DataInfoPrefetch::Item> items;
+    for (std::size_t r = 0; r < m_rows.size(); ++r) {
+        const std::string path = rowDataPath(static_cast<int>(r));
+        if (recordOf(static_cast<int>(r)).DATA_STATUS == 1 ||
+            !files.DataFileExists(platform::joinPath(path, kCompanyDatabaseFile),
+                                  state.ServerMode) ||
+            !files.DataFileExists(TDataInfomation::infoFileOf(path), state.ServerMode)) {
+            continue;
+        }
+        items.push_back(
+            {path, databaseName(state.ServerMode, state.HostName, path, kCompanyDatabaseFile)});
+    }
+    if (items.empty()) {
+        return;
+    }
+    m_prefetch =
+        std::make_unique<DataInfoPrefetch>(std::move(items), TDM::attachOptions(),
+                                           m_info.versions(), DataInfoPrefetch::defaultWorkers());
+}
+
+void DataSentaku::redisplayRecord(std::size_t parentIndex)
+{
+    const auto first =
+        std::find_if(m_rows.begin(), m_rows.end(), [parentIndex](const SentakuRow& row) {
+            return row.parentIndex == parentIndex && !row.child;
+        });
+    const auto last = std::find_if(first, m_rows.end(), [parentIndex](const SentakuRow& row) {
+        return row.parentIndex != parentIndex;
+    });
+    const TDataSentakuRec& record = m_records.at(parentIndex);
+    // A record that left the list or whose children came or went moves the
+    // rows after it.
+    if (first == m_rows.end() || record.GASSAN > 2 ||
+        static_cast<std::size_t>(last - first) != record.Children.size() + 1) {
+        display();
+        return;
+    }
+    for (auto row = first; row != last; ++row) {
+        rebuildRow(static_cast<int>(row - m_rows.begin()));
+    }
+}
+
 void DataSentaku::refreshRow(int row)
 {
     if (row < 0 || static_cast<std::size_t>(row) >= m_rows.size()) {
@@ -376,12 +486,24 @@ void DataSentaku::refreshRow(int row)
         return;
     }
     if (exists) {
+        // Without its information file the data set is opened for the use
+        // recording first, and read only afterwards.
+        const bool informed =
+            m_prefetch != nullptr &&
+            m_module.fileOps().DataFileExists(TDataInfomation::infoFileOf(path), state.ServerMode);
         m_info.ReadDataInfo(path, status);
         // Set afresh by the data check of a failed read, never left from
         // another data set's check.
         ApplicationState().DataDamagedFlag = 0;
+        std::optional<TDataInfomationRec> early;
+        if (informed) {
+            early = m_prefetch->take(path);
+        }
+        if (early) {
+            takeDataInfo(*early, status);
+        }
         // -1 is a read that failed: nothing of the record is known then.
-        if (m_info.ReadFromDatabase(path, status) > 0) {
+        if (early || m_info.ReadFromDatabase(path, status) > 0) {
             m_info.WriteIniValue(path, "DATASTS", 0, std::to_string(status.UpdateLock),
                                  "UPDATE_LOCK");
             m_info.WriteDataInfoFile(path, "DATAINFO", status);
@@ -401,7 +523,7 @@ void DataSentaku::refreshRow(int row)
         } else if (state.DataDamagedFlag != 0) {
             record.DATA_STATUS = 1;
         }
-        display();
+        redisplayRecord(parentIndex);
         return;
     }
     if (record.NETDRIVE != 1) {
@@ -421,7 +543,7 @@ void DataSentaku::refreshRow(int row)
             m_records.at(parentIndex).ChildCount = 0;
         }
     }
-    display();
+    redisplayRecord(parentIndex);
 }
 
 }  // namespace rendo

@@ -18,6 +18,7 @@
 namespace rendo {
 
 class TDM;
+class DataInfoPrefetch;
 
 // The data selection dialog's work in processing type 3, without a window:
 // its parameters, the conditions, the list with its rows, choosing a row,
@@ -25,6 +26,9 @@ class TDM;
 class DataSentaku {
 public:
     explicit DataSentaku(TDM& module);
+    ~DataSentaku();
+    DataSentaku(const DataSentaku&) = delete;
+    DataSentaku& operator=(const DataSentaku&) = delete;
 
     // The grid's row limit.
     static constexpr std::size_t kMaxRows = 10000;
@@ -89,6 +93,11 @@ public:
     void lockClick(int row);
     // One row read again from its folder.
     void refreshRow(int row);
+    // "更新": every row read again from its folder, in order; starting(row)
+    // before each one, and stopped() after each, which ends the update when
+    // it says so. The rows that were read keep what was read.
+    void updateRows(const std::function<void(std::size_t row)>& starting,
+                    const std::function<bool()>& stopped);
     // Marks a row's data set damaged.
     void markDamaged(int row);
     // What the detail box gets for a row: the data path as the list holds it
@@ -135,6 +144,12 @@ private:
     // into or kept from.
     TDataSentakuRec& sharedParentOf(int row);
     void rebuildRow(int row);
+    // The rows of one record made again after it was read: in place, or the
+    // whole list when its rows moved.
+    void redisplayRecord(std::size_t parentIndex);
+    // Stand-alone, the company databases of the rows are read ahead during
+    // the list update.
+    void startPrefetch();
     std::string rowDataPath(int row) const;
 
     TDM& m_module;
@@ -152,6 +167,7 @@ private:
     bool m_previousCaptured = false;
     std::string m_chosenPath;
     std::string m_chosenFolder;
+    std::unique_ptr<DataInfoPrefetch> m_prefetch;
 };
 
 }  // namespace rendo

@@ -797,14 +797,12 @@ void TDataSentakuBox::listUpdateClicked()
         const int top = m_grid->rowAt(0);
         showRows(m_core.reload(m_core.keyOf(currentRow())), top);
     }
-    for (std::size_t r = 0; r < m_core.rows().size(); ++r) {
-        progress.setInfo(q(listUpdateProgressText(r)));
-        m_core.refreshRow(static_cast<int>(r));
-        QApplication::processEvents();
-        if (progress.cancelled()) {
-            break;
-        }
-    }
+    m_core.updateRows(
+        [&progress](std::size_t r) { progress.setInfo(q(listUpdateProgressText(r))); },
+        [&progress] {
+            QApplication::processEvents();
+            return progress.cancelled();
+        });
     showRows(currentRow());
     flushInputMessages(this);
     progress.finish();
