@@ -192,10 +192,12 @@ TEST_F(ServerSentakuBoxTest, ListsTheDriveAndChoosesWithEachWay)
             EXPECT_TRUE(grid->isColumnHidden(server_col::kShared));
             EXPECT_EQ(shown.gridModel()->headerData(5, Qt::Horizontal).toString(),
                       QStringLiteral("データフォルダ▲"));
+            // A named area is current: the captions do not depend on
+            // whether the grid has the focus yet.
+            shown.setCurrentRow(1);
             EXPECT_EQ(caption(shown, 2), QStringLiteral("F2:コピー"));
             EXPECT_EQ(caption(shown, 4), QStringLiteral("F4:領域追加"));
             EXPECT_EQ(caption(shown, 12), QStringLiteral("F12:選択"));
-            shown.setCurrentRow(1);
             switch (way) {
                 case Way::Enter:
                     QTest::keyClick(grid, Qt::Key_Return);

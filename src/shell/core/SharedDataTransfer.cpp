@@ -18,7 +18,7 @@
 namespace rendo {
 namespace {
 
-bool fileExists(const std::string& path)
+bool regularFileExists(const std::string& path)
 {
     std::error_code code;
     return std::filesystem::is_regular_file(path, code);
@@ -132,7 +132,7 @@ std::int32_t SharedDataTransfer::ReceiveSharedData(bool automatic)
     const std::string database = platform::joinPath(
         state.DataDir, ApplicationProfile().DataFile.empty() ? std::string("ndacc.fdb")
                                                              : ApplicationProfile().DataFile);
-    if (result == 1 && fileExists(database)) {
+    if (result == 1 && regularFileExists(database)) {
         return 1;
     }
     if (!failed) {
