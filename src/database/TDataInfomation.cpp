@@ -92,6 +92,25 @@ std::string dateText(const std::optional<Date>& date)
     return date ? DateText(4, *date) : std::string();
 }
 
+// The company's definition (ACCDEF1) as both reads of the data information
+// select it, by column name.
+void readCompanyDefinition(const fb::Cursor& cursor, TDataInfomationRec& record)
+{
+    record.DataListName = cursor.getString("ENTTEXT").value_or("");
+    record.DataKbn = cursor.getInt32("DATATYPE").value_or(0);
+    record.CodeKbn = cursor.getInt32("CODETYPE").value_or(0);
+    record.Code = cursor.getString("SCODE1").value_or("");
+    record.Kana = cursor.getString("SKANA").value_or("");
+    record.Shougou = cursor.getString("SHOUGOU").value_or("");
+    record.Tanto = cursor.getInt32("TANTOU").value_or(0);
+    record.Nendo = cursor.getInt32("NENDO").value_or(0);
+    record.Kishu = dateText(cursor.getDate("KISHU"));
+    record.Kimatu = dateText(cursor.getDate("KIMATU"));
+    record.Siten = cursor.getInt32("SITEN").value_or(0);
+    record.Bumon = cursor.getInt32("BUMON").value_or(0);
+    record.UpdateLock = cursor.getInt32("DATALOCK").value_or(0);
+}
+
 std::int32_t countOf(std::int64_t value)
 {
     return static_cast<std::int32_t>(
@@ -351,19 +370,7 @@ bool TDataInfomation::GetDataInfoRec(TDataInfomationRec& record)
                                  "WHERE REC=1");
             fb::Cursor cursor = select.openCursor();
             if (cursor.fetch()) {
-                record.DataListName = cursor.getString("ENTTEXT").value_or("");
-                record.DataKbn = cursor.getInt32("DATATYPE").value_or(0);
-                record.CodeKbn = cursor.getInt32("CODETYPE").value_or(0);
-                record.Code = cursor.getString("SCODE1").value_or("");
-                record.Kana = cursor.getString("SKANA").value_or("");
-                record.Shougou = cursor.getString("SHOUGOU").value_or("");
-                record.Tanto = cursor.getInt32("TANTOU").value_or(0);
-                record.Nendo = cursor.getInt32("NENDO").value_or(0);
-                record.Kishu = dateText(cursor.getDate("KISHU"));
-                record.Kimatu = dateText(cursor.getDate("KIMATU"));
-                record.Siten = cursor.getInt32("SITEN").value_or(0);
-                record.Bumon = cursor.getInt32("BUMON").value_or(0);
-                record.UpdateLock = cursor.getInt32("DATALOCK").value_or(0);
+                readCompanyDefinition(cursor, record);
             }
             record.SitenCnt = 0;
             record.BumonCnt = 0;
@@ -459,19 +466,7 @@ bool readDataInfoAtOnce(fb::Transaction& transaction, const TSeihinVersionList& 
         const auto* number = std::get_if<std::int32_t>(&value);
         return number ? *number : 0;
     };
-    record.DataListName = cursor.getString("ENTTEXT").value_or("");
-    record.DataKbn = cursor.getInt32("DATATYPE").value_or(0);
-    record.CodeKbn = cursor.getInt32("CODETYPE").value_or(0);
-    record.Code = cursor.getString("SCODE1").value_or("");
-    record.Kana = cursor.getString("SKANA").value_or("");
-    record.Shougou = cursor.getString("SHOUGOU").value_or("");
-    record.Tanto = cursor.getInt32("TANTOU").value_or(0);
-    record.Nendo = cursor.getInt32("NENDO").value_or(0);
-    record.Kishu = dateText(cursor.getDate("KISHU"));
-    record.Kimatu = dateText(cursor.getDate("KIMATU"));
-    record.Siten = cursor.getInt32("SITEN").value_or(0);
-    record.Bumon = cursor.getInt32("BUMON").value_or(0);
-    record.UpdateLock = cursor.getInt32("DATALOCK").value_or(0);
+    readCompanyDefinition(cursor, record);
     record.SitenCnt = cursor.getInt32("SITENCNT").value_or(0);
     record.BumonCnt = cursor.getInt32("BUMONCNT").value_or(0);
     record.VerMajor = cursor.getInt32("MAJOR").value_or(0);

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "ModalDialogs.h"
 #include "common/ApplicationSettings.h"
 #include "common/ApplicationState.h"
 #include "common/IniFile.h"
@@ -121,21 +122,6 @@ protected:
         return result;
     }
 
-    // Runs act on the modal dialog of type Box once it shows.
-    template <typename Box>
-    static void whenShown(std::function<void(Box&)> act, int attempts = 0)
-    {
-        QTimer::singleShot(attempts == 0 ? 0 : 10, [act = std::move(act), attempts]() mutable {
-            auto* box = qobject_cast<Box*>(QApplication::activeModalWidget());
-            if (box == nullptr || !box->isVisible()) {
-                if (attempts < 500) {
-                    whenShown<Box>(std::move(act), attempts + 1);
-                }
-                return;
-            }
-            act(*box);
-        });
-    }
     // A number of the data list row rec, read through the program's own
     // connection to the system database.
     static long long listedNumber(const std::string& column, std::int32_t rec)
@@ -431,14 +417,14 @@ TEST_F(DataSentakuBoxTest, AStaleUseIsClearedThroughTheDetailBoxAndTheDataSetIsC
             ASSERT_GE(row, 0);
             box.setCurrentRow(row);
             if (standAlone) {
-                whenShown<TMessageBox>([&](TMessageBox& stateBox) {
+                test::whenShown<TMessageBox>([&](TMessageBox& stateBox) {
                     refusal = stateBox.lblMain()->text();
                     stateBox.done(1);
                 });
                 QTest::keyClick(box.PerfectGrid1(), Qt::Key_Return);
                 ASSERT_TRUE(box.isVisible());
             }
-            whenShown<TDataSyosaiInfoBox>([&](TDataSyosaiInfoBox& detailBox) {
+            test::whenShown<TDataSyosaiInfoBox>([&](TDataSyosaiInfoBox& detailBox) {
                 detailShown = true;
                 detail = detailBox.contents();
                 if (detailBox.cboxClearState()->isVisible()) {
@@ -499,7 +485,7 @@ TEST_F(DataSentakuBoxTest, TheListUpdateRunsUnderTheBusyDialogAndKeepsTheCurrent
     const int result = open([&](TDataSentakuBox& box) {
         box.setCurrentRow(box.gridModel()->rowCount() - 1);
         codeBefore = codeOfCurrent(box);
-        whenShown<TxAnimeProgressDialog>([&](TxAnimeProgressDialog& busy) {
+        test::whenShown<TxAnimeProgressDialog>([&](TxAnimeProgressDialog& busy) {
             caption = busy.windowTitle();
             info = busy.info();
             cancelOffered = busy.cancelButton() != nullptr && busy.cancelButton()->isVisible();

@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "ModalDialogs.h"
 #include "common/ApplicationState.h"
 #include "common/gui/QtUserMessages.h"
 #include "common/gui/TMessageBox.h"
@@ -123,7 +124,7 @@ protected:
     int open(const std::function<void(TDataSentakuBox&)>& drive)
     {
         bool driven = false;
-        whenShown<TDataSentakuBox>([&](TDataSentakuBox& box) {
+        test::whenShown<TDataSentakuBox>([&](TDataSentakuBox& box) {
             driven = true;
             drive(box);
             if (box.isVisible()) {
@@ -133,22 +134,6 @@ protected:
         const int result = ProcessHook("VzDataSenkaku", 1, "SyoriType=3");
         EXPECT_TRUE(driven);
         return result;
-    }
-
-    // Runs act on the modal dialog of type Box once it shows.
-    template <typename Box>
-    static void whenShown(std::function<void(Box&)> act, int attempts = 0)
-    {
-        QTimer::singleShot(attempts == 0 ? 0 : 10, [act = std::move(act), attempts]() mutable {
-            auto* box = qobject_cast<Box*>(QApplication::activeModalWidget());
-            if (box == nullptr || !box->isVisible()) {
-                if (attempts < 500) {
-                    whenShown<Box>(std::move(act), attempts + 1);
-                }
-                return;
-            }
-            act(*box);
-        });
     }
 
     // Runs act on the window find answers once it shows.
@@ -209,7 +194,7 @@ protected:
             ASSERT_TRUE(focusRec(box, rec));
             QPushButton* button = keep ? box.btnKyoyuDataUp() : box.btnKyoyuDataDown();
             ASSERT_TRUE(button->isEnabled());
-            whenShown<TxAnimeProgressDialog>([&](TxAnimeProgressDialog& busy) {
+            test::whenShown<TxAnimeProgressDialog>([&](TxAnimeProgressDialog& busy) {
                 outcome.busyCaption = busy.windowTitle();
                 outcome.busyInfo = busy.info();
             });
@@ -437,8 +422,8 @@ TEST_F(DataSentakuSharedBoxTest, Screenshots)
     bool refusalShown = false;
     open([&](TDataSentakuBox& box) {
         ASSERT_TRUE(focusRec(box, 1));
-        whenShown<QMessageBox>([&](QMessageBox& question) {
-            whenShown<TMessageBox>([&](TMessageBox& refusal) {
+        test::whenShown<QMessageBox>([&](QMessageBox& question) {
+            test::whenShown<TMessageBox>([&](TMessageBox& refusal) {
                 refusalShown = refusal.lblMain()->text().contains(QString::fromUtf8(kInUse));
                 save(refusal.grab(), "data-selection-shared-refusal.png");
                 refusal.done(1);

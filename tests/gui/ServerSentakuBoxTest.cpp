@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 
+#include "ModalDialogs.h"
 #include "common/ApplicationState.h"
 #include "common/IniFile.h"
 #include "common/gui/QtUserMessages.h"
@@ -98,7 +99,7 @@ protected:
     int open(TServerSentakuBox& box, const std::function<void(TServerSentakuBox&)>& drive)
     {
         bool driven = false;
-        whenShown<TServerSentakuBox>([&](TServerSentakuBox& shown) {
+        test::whenShown<TServerSentakuBox>([&](TServerSentakuBox& shown) {
             driven = true;
             drive(shown);
             if (shown.isVisible()) {
@@ -108,22 +109,6 @@ protected:
         const int result = box.execute(location());
         EXPECT_TRUE(driven);
         return result;
-    }
-
-    // Runs act on the modal dialog of type Box once it shows.
-    template <typename Box>
-    static void whenShown(std::function<void(Box&)> act, int attempts = 0)
-    {
-        QTimer::singleShot(attempts == 0 ? 0 : 10, [act = std::move(act), attempts]() mutable {
-            auto* box = qobject_cast<Box*>(QApplication::activeModalWidget());
-            if (box == nullptr || !box->isVisible()) {
-                if (attempts < 500) {
-                    whenShown<Box>(std::move(act), attempts + 1);
-                }
-                return;
-            }
-            act(*box);
-        });
     }
 
     static std::vector<std::string> column(TServerSentakuBox& box, int index)
@@ -281,7 +266,7 @@ TEST_F(ServerSentakuBoxTest, TheReleaseOfAnEscThatClosedABoxKeepsTheDialogOpen)
     TServerSentakuBox box(DM());
     bool stayed = false;
     const int result = open(box, [&](TServerSentakuBox& shown) {
-        whenShown<TSharedDriveAssignBox>(
+        test::whenShown<TSharedDriveAssignBox>(
             [](TSharedDriveAssignBox& assign) { QTest::keyPress(&assign, Qt::Key_Escape); });
         QTest::mouseClick(shown.btnMount(), Qt::LeftButton);
         QTest::keyRelease(shown.PerfectGrid1(), Qt::Key_Escape);
@@ -328,7 +313,7 @@ TEST_F(ServerSentakuBoxTest, CopyPasteAddAreaAndDelete)
 
         // 領域追加: names that are no plain folder name are refused.
         for (const char* typed : {"../outside", "..", "a/b"}) {
-            whenShown<TInputDlgBox>([typed](TInputDlgBox& input) {
+            test::whenShown<TInputDlgBox>([typed](TInputDlgBox& input) {
                 EXPECT_EQ(input.windowTitle(), QStringLiteral("データの領域追加"));
                 input.edit()->setText(QString::fromUtf8(typed));
                 QTest::mouseClick(input.OKBtn(), Qt::LeftButton);
@@ -340,7 +325,7 @@ TEST_F(ServerSentakuBoxTest, CopyPasteAddAreaAndDelete)
         EXPECT_EQ(m_messages.shown()[0].kind, MessageKind::Warning);
         m_messages.clear();
         QString proposed;
-        whenShown<TInputDlgBox>([&proposed](TInputDlgBox& input) {
+        test::whenShown<TInputDlgBox>([&proposed](TInputDlgBox& input) {
             proposed = input.edit()->text();
             QTest::mouseClick(input.OKBtn(), Qt::LeftButton);
         });
@@ -351,7 +336,7 @@ TEST_F(ServerSentakuBoxTest, CopyPasteAddAreaAndDelete)
         EXPECT_EQ(shown.currentRow(), 3);
         EXPECT_EQ(column(shown, server_col::kName)[3], "新しい領域");
         // The same name again is refused.
-        whenShown<TInputDlgBox>([](TInputDlgBox& input) {
+        test::whenShown<TInputDlgBox>([](TInputDlgBox& input) {
             input.edit()->setText(QStringLiteral("SV0004"));
             QTest::mouseClick(input.OKBtn(), Qt::LeftButton);
         });
@@ -361,7 +346,7 @@ TEST_F(ServerSentakuBoxTest, CopyPasteAddAreaAndDelete)
 
         // ﾃﾞｰﾀ削除: without agreement nothing happens, with it the area goes.
         for (bool agree : {false, true}) {
-            whenShown<TMessageBox>([agree](TMessageBox& question) {
+            test::whenShown<TMessageBox>([agree](TMessageBox& question) {
                 EXPECT_EQ(question.windowTitle(), QStringLiteral("データの削除"));
                 EXPECT_FALSE(question.OKBtn()->isEnabled());
                 if (agree) {
@@ -400,7 +385,7 @@ TEST_F(ServerSentakuBoxTest, AFailedPasteLeavesTheTargetAsItWas)
         shown.setCurrentRow(1);
         // The two data sets differ: the collation asks for agreement.
         bool asked = false;
-        whenShown<TMessageBox>([&asked](TMessageBox& question) {
+        test::whenShown<TMessageBox>([&asked](TMessageBox& question) {
             asked = true;
             EXPECT_EQ(question.windowTitle(), QStringLiteral("データ照合チェックの結果"));
             question.cboxAgree()->setChecked(true);
@@ -508,7 +493,7 @@ TEST_F(ServerSentakuBoxTest, StoredConditionsHeaderSortAndTheDetailBox)
         EXPECT_EQ(column(shown, server_col::kCode), (std::vector<std::string>{"100074"}));
         ASSERT_TRUE(shown.btnSearchCancel()->isEnabled());
         EXPECT_FALSE(shown.btnSearch()->isEnabled());
-        whenShown<TDataSyosaiInfoBox>([&readOnly](TDataSyosaiInfoBox& detail) {
+        test::whenShown<TDataSyosaiInfoBox>([&readOnly](TDataSyosaiInfoBox& detail) {
             readOnly = detail.txtListName()->isReadOnly();
             detail.done(2);
         });
@@ -609,7 +594,7 @@ TEST_F(ServerSentakuBoxTest, AssigningADriveRefillsTheList)
     TServerSentakuBox box(DM());
     open(box, [&](TServerSentakuBox& shown) {
         ASSERT_EQ(shown.cmbDrive()->count(), 1);
-        whenShown<TSharedDriveAssignBox>([&](TSharedDriveAssignBox& assign) {
+        test::whenShown<TSharedDriveAssignBox>([&](TSharedDriveAssignBox& assign) {
             EXPECT_EQ(assign.cmbLetter()->currentText(), QStringLiteral("Y:"));
             assign.txtFolder()->setText(QString::fromStdString(m_root / "plain"));
             QTest::mouseClick(assign.OKBtn(), Qt::LeftButton);

@@ -43,24 +43,6 @@ constexpr const char* kCountLogons[] = {
     "BEGIN INSERT INTO RENDO_TEST_LOGONS VALUES (NEW.ATTACHMENTID); END",
 };
 
-Table tableOf(const std::string& text)
-{
-    Table table;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        std::vector<std::string> fields;
-        std::size_t start = 0;
-        for (std::size_t tab = line.find('\t'); tab != std::string::npos;
-             tab = line.find('\t', start)) {
-            fields.push_back(line.substr(start, tab - start));
-            start = tab + 1;
-        }
-        fields.push_back(line.substr(start));
-        table.push_back(std::move(fields));
-    }
-    return table;
-}
-
 // The table's columns.
 enum Column { No, Code, Name, Year, Folder, Outcome, File, Message };
 
@@ -292,7 +274,7 @@ TEST_P(BatchJobsTest, EachDataSetEndsItsOwnWayUnderOneLogon)
     markInUseByOperator20(false);
 
     EXPECT_EQ(result.status, 2) << result.err;
-    const Table table = tableOf(result.out);
+    const Table table = test::tabSeparatedRows(result.out);
     ASSERT_EQ(table.size(), 5u) << result.out;
     EXPECT_EQ(table[0],
               (std::vector<std::string>{"No", "コード", "データ名", "会計年度", "データフォルダ",
@@ -347,7 +329,7 @@ TEST_F(BatchExportTest, FilesSortByCodeAndNeverCollide)
 {
     const test::ProgramRun result = runBatch(2);
     EXPECT_EQ(result.status, 1) << result.err;
-    const Table table = tableOf(result.out);
+    const Table table = test::tabSeparatedRows(result.out);
     ASSERT_EQ(table.size(), 5u) << result.out;
     std::vector<std::string> written;
     std::vector<std::string> codes;
@@ -414,7 +396,7 @@ TEST_F(BatchStopTest, EndsEveryJobCleanlyAndTheNextRunWorks)
 
     EXPECT_EQ(stopped.status, 143) << stopped.err;
     EXPECT_TRUE(contains(stopped.err, "処理を中断しました。")) << stopped.err;
-    const Table table = tableOf(stopped.out);
+    const Table table = test::tabSeparatedRows(stopped.out);
     ASSERT_EQ(table.size(), 4u) << stopped.out;
     const char* outcomes[] = {"書込み済", "中断", "未処理"};
     for (int dataSet = 1; dataSet <= 3; ++dataSet) {
@@ -494,7 +476,7 @@ TEST_F(BatchStopTest, ACrashedWorkerFailsItsDataSetOnly)
 
     ASSERT_TRUE(killed);
     EXPECT_EQ(result.status, 2) << result.err;
-    const Table table = tableOf(result.out);
+    const Table table = test::tabSeparatedRows(result.out);
     ASSERT_EQ(table.size(), 4u) << result.out;
     const char* outcomes[] = {"書込み済", "失敗", "書込み済"};
     for (int dataSet = 1; dataSet <= 3; ++dataSet) {
@@ -528,7 +510,7 @@ TEST(BatchClientTest, ExportsThroughTheServerUnderOneLogon)
                                 (work / "admin.pw").string(), "--all", "out", "--jobs", "2"});
 
     EXPECT_EQ(result.status, 1) << result.err;
-    const Table table = tableOf(result.out);
+    const Table table = test::tabSeparatedRows(result.out);
     ASSERT_EQ(table.size(), 3u) << result.out;
     for (int dataSet = 1; dataSet <= 2; ++dataSet) {
         const auto& row = table[static_cast<std::size_t>(dataSet)];

@@ -158,24 +158,6 @@ TEST(DataListingTest, ControlCharactersAreShownEscaped)
               "1\tC\\x07\t名前\\x1B[2J\\x1B]0;題\\x07\t1\t～\t－\t/data/\\u009B1m\t\n");
 }
 
-std::vector<std::vector<std::string>> tableOf(const std::string& text)
-{
-    std::vector<std::vector<std::string>> rows;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        std::vector<std::string> fields;
-        std::size_t start = 0;
-        for (std::size_t tab = line.find('\t'); tab != std::string::npos;
-             tab = line.find('\t', start)) {
-            fields.push_back(line.substr(start, tab - start));
-            start = tab + 1;
-        }
-        fields.push_back(line.substr(start));
-        rows.push_back(fields);
-    }
-    return rows;
-}
-
 const std::vector<std::string> kHeader{"No",       "コード", "データ名",       "会計年度",
                                        "会計期間", "状態",   "データフォルダ", "共有"};
 
@@ -213,7 +195,7 @@ TEST(HeadlessListTest, ListsTheDataSetsTheSelectionOffersWithTheirStatus)
 
     const test::ProgramRun listed = test::runExportProgram(work, site.environment(), arguments);
     ASSERT_EQ(listed.status, 0) << listed.err;
-    const auto table = tableOf(listed.out);
+    const auto table = test::tabSeparatedRows(listed.out);
     ASSERT_EQ(table.size(), 7u) << listed.out;
     EXPECT_EQ(table[0], kHeader);
     std::vector<std::vector<std::string>> expected;
@@ -266,7 +248,7 @@ TEST(HeadlessListTest, AMissingFolderFailsTheRunAndNamesAreEscaped)
     EXPECT_EQ(listed.status, 2) << listed.err;
     EXPECT_EQ(listed.err,
               "[警告]\nこのフォルダには財務データがありません。\n" + layout.dataFolder(2) + "\n");
-    const auto table = tableOf(listed.out);
+    const auto table = test::tabSeparatedRows(listed.out);
     ASSERT_EQ(table.size(), 3u) << listed.out;
     EXPECT_EQ(table[1][2], "株式会社\\x1B[2J");
     EXPECT_EQ(table[1][5], "－");
@@ -305,7 +287,7 @@ TEST(HeadlessListTest, AClientListsTheServersFixedAreas)
                                {"--client", "--list", "--operator", "10", "--password-file",
                                 (site.workFolder() / "admin.pw").string()});
     ASSERT_EQ(listed.status, 0) << listed.err;
-    const auto table = tableOf(listed.out);
+    const auto table = test::tabSeparatedRows(listed.out);
     ASSERT_EQ(table.size(), 6u) << listed.out;
     EXPECT_EQ(table[0], kHeader);
     const auto& layout = site.layout();

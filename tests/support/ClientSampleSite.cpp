@@ -62,35 +62,13 @@ ClientSampleSite::~ClientSampleSite()
 
 void ClientSampleSite::runSql(const std::string& sql) const
 {
-    fb::Attachment attachment;
-    attachment.attach(m_host + ":" + layout().systemDatabase, fb::test::serverOptions());
-    {
-        fb::Transaction transaction(attachment);
-        fb::TransactionScope scope(transaction);
-        fb::Statement(transaction, sql).execute();
-        scope.commit();
-    }
-    attachment.detach();
+    test::runSql(m_host + ":" + layout().systemDatabase, sql, fb::test::serverOptions());
 }
 
 long long ClientSampleSite::queryNumber(const std::string& sql) const
 {
-    fb::Attachment attachment;
-    attachment.attach(m_host + ":" + layout().systemDatabase, fb::test::serverOptions());
-    long long value = -1;
-    {
-        fb::Transaction transaction(attachment);
-        fb::TransactionScope scope(transaction);
-        fb::Statement statement(transaction, sql);
-        auto cursor = statement.openCursor();
-        if (cursor.fetch()) {
-            value = cursor.getInt64(0u).value_or(-1);
-        }
-        cursor.close();
-        scope.commit();
-    }
-    attachment.detach();
-    return value;
+    return test::queryNumber(m_host + ":" + layout().systemDatabase, sql,
+                             fb::test::serverOptions());
 }
 
 }  // namespace rendo::test

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "firebird/Attachment.h"
 #include "firebird/Cursor.h"
@@ -111,8 +112,18 @@ std::vector<std::pair<std::string, std::string>> SampleSite::environment() const
 
 void runSql(const std::string& databaseFile, const std::string& sql)
 {
+    runSql(databaseFile, sql, fb::test::embeddedOptions());
+}
+
+long long queryNumber(const std::string& databaseFile, const std::string& sql)
+{
+    return queryNumber(databaseFile, sql, fb::test::embeddedOptions());
+}
+
+void runSql(const std::string& database, const std::string& sql, const fb::AttachOptions& options)
+{
     fb::Attachment attachment;
-    attachment.attach(databaseFile, fb::test::embeddedOptions());
+    attachment.attach(database, options);
     {
         fb::Transaction transaction(attachment);
         fb::TransactionScope scope(transaction);
@@ -122,10 +133,11 @@ void runSql(const std::string& databaseFile, const std::string& sql)
     attachment.detach();
 }
 
-long long queryNumber(const std::string& databaseFile, const std::string& sql)
+long long queryNumber(const std::string& database, const std::string& sql,
+                      const fb::AttachOptions& options)
 {
     fb::Attachment attachment;
-    attachment.attach(databaseFile, fb::test::embeddedOptions());
+    attachment.attach(database, options);
     long long value = -1;
     {
         fb::Transaction transaction(attachment);
@@ -140,6 +152,24 @@ long long queryNumber(const std::string& databaseFile, const std::string& sql)
     }
     attachment.detach();
     return value;
+}
+
+std::vector<std::vector<std::string>> tabSeparatedRows(const std::string& text)
+{
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> fields;
+        std::size_t start = 0;
+        for (std::size_t tab = line.find('\t'); tab != std::string::npos;
+             tab = line.find('\t', start)) {
+            fields.push_back(line.substr(start, tab - start));
+            start = tab + 1;
+        }
+        fields.push_back(line.substr(start));
+        rows.push_back(std::move(fields));
+    }
+    return rows;
 }
 
 std::string upToTheRoot()

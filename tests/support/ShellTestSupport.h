@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "firebird/Attachment.h"
 #include "sample/SampleInstallation.h"
 
 namespace rendo::test {
@@ -47,6 +48,14 @@ private:
 void runSql(const std::string& databaseFile, const std::string& sql);
 // The first column of the first row as a number; -1 when there is no row.
 long long queryNumber(const std::string& databaseFile, const std::string& sql);
+// The same on a database as options attach it (a server's, say).
+void runSql(const std::string& database, const std::string& sql, const fb::AttachOptions& options);
+long long queryNumber(const std::string& database, const std::string& sql,
+                      const fb::AttachOptions& options);
+
+// The lines of a tab-separated text (the command's list and table), each
+// split into its fields.
+std::vector<std::vector<std::string>> tabSeparatedRows(const std::string& text);
 
 struct ProgramRun {
     int status = -1;
